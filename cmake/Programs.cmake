@@ -1,0 +1,38 @@
+# add_dos_program(NAME ENTRY function SOURCES files... [LIBS targets...] [DATA folder])
+#
+# Builds the program's code as the library NAME_code (so tests can call its
+# entry function) and the executable NAME, whose main is the host's: it reads
+# the options, makes the machine and calls ENTRY. DATA is the program's data
+# folder in the source tree (for flipbook, drive D).
+function(add_dos_program NAME)
+  cmake_parse_arguments(ARG "" "ENTRY;DATA" "SOURCES;LIBS" ${ARGN})
+  add_library(${NAME}_code STATIC ${ARG_SOURCES})
+  target_link_libraries(${NAME}_code PUBLIC platform_runtime ${ARG_LIBS})
+  set(PROGRAM_NAME ${NAME})
+  set(PROGRAM_ENTRY ${ARG_ENTRY})
+  if(ARG_DATA)
+    set(PROGRAM_DATA ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+  else()
+    set(PROGRAM_DATA "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/dos_program_main.cpp.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp @ONLY)
+  add_executable(${NAME} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp)
+  target_link_libraries(${NAME} PRIVATE ${NAME}_code platform_host)
+  set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endfunction()
+
+# add_unit_test(NAME SOURCES files... LIBS targets...): a GoogleTest program run by CTest.
+function(add_unit_test NAME)
+  if(NOT PAGEDEMOS_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCES})
+  target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  target_compile_definitions(${NAME} PRIVATE
+    PAGEDEMOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PAGEDEMOS_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "common/page.h"
+#include "common/palette.h"
+#include "common/random_values.h"
+#include "common/rounding.h"
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour) {
+  struct Case {
+    float value;
+    int expected;
+  };
+  for (Case c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{-0.5f, 0}, Case{-1.5f, -2},
+                 Case{2.4999998f, 2}, Case{318.5f, 318}, Case{319.5f, 320}}) {
+    EXPECT_EQ(RoundToInt32(c.value), c.expected) << c.value;
+    EXPECT_EQ(RoundToInt16(c.value), c.expected) << c.value;
+  }
+  EXPECT_EQ(RoundToInt16(32768.0), -32768);  // keeps the low 16 bits
+}
+
+TEST(RandomValues, RoundedAndUnrounded) {
+  EXPECT_EQ(R(0.5f, 319), 160);  // 159.5 goes to the even 160
+  EXPECT_EQ(R(0.99999994f, 319), 319);
+  EXPECT_EQ(R(0.0f, 255), 0);
+  EXPECT_EQ(F(0.5f, 319), 159.5f);
+}
+
+TEST(Palette, SixBitComponentsExpandRounded) {
+  EXPECT_EQ(Expand6To8(0), 0);
+  EXPECT_EQ(Expand6To8(63), 255);
+  EXPECT_EQ(Expand6To8(42), 170);
+  EXPECT_EQ(Expand6To8(21), 85);
+  EXPECT_EQ(Expand6To8(1), 4);  // 4.05
+}
+
+TEST(Page, AlignedZeroFilledSegments) {
+  auto page = MakePage();
+  auto buffer = MakeBlockBuffer();
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(page.get()) % 4096, 0u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.get()) % 4096, 0u);
+  EXPECT_EQ(sizeof(Page), kSegmentBytes);
+  for (uint8_t b : page->bytes) ASSERT_EQ(b, 0);
+  EXPECT_EQ(BlockBytes(17, 17), 291u);
+  EXPECT_EQ(BlockBytes(20, 20), 402u);
+}

@@ -1,0 +1,57 @@
+// Keys as a PC keyboard delivers them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// One key of the BIOS keyboard buffer: an ASCII code, or ASCII 0 and a scan
+// code for keys such as the arrows and the function keys.
+struct Key {
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  friend bool operator==(const Key&, const Key&) = default;
+
+  // The characters a keyboard read returns for this key: one, or 0 and the scan code.
+  std::string Characters() const;
+};
+
+namespace keys {
+inline constexpr Key kEscape{27, 0x01};
+inline constexpr Key kEnter{13, 0x1C};
+inline constexpr Key kSpace{32, 0x39};
+inline constexpr Key kTab{9, 0x0F};
+inline constexpr Key kBackspace{8, 0x0E};
+inline constexpr Key kUp{0, 0x48};
+inline constexpr Key kDown{0, 0x50};
+inline constexpr Key kLeft{0, 0x4B};
+inline constexpr Key kRight{0, 0x4D};
+// F1 to F12; n from 1 to 12.
+Key Function(int n);
+}  // namespace keys
+
+// A printable character (33 to 126 and the blank) as a key.
+Key KeyForCharacter(char c);
+
+// The key of a name of the key script ("esc", "up", "f5", ...), if it is one.
+std::optional<Key> KeyForName(std::string_view name);
+
+// The virtual key code a windowed system reports for the key (Left 37, Up 38,
+// Right 39, Down 40, Escape 27, Space 32, Enter 13, Tab 9, letters as capitals).
+int VirtualKeyCode(const Key& key);
+
+// What the windowed system's event hand-through delivers: a key pressed or
+// released, or a click of the left mouse button at a pixel of the frame shown.
+struct InputEvent {
+  enum class Kind { kKeyDown, kKeyUp, kClick };
+  Kind kind = Kind::kKeyDown;
+  Key key;        // kKeyDown, kKeyUp
+  int x = 0;      // kClick: pixel of the shown frame
+  int y = 0;
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#include "platform/machine/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+Machine::Machine(Host& host) : host_(host) { selected_ = data_segment_.get(); }
+
+void Machine::OutPort(uint16_t port, uint8_t value) {
+  switch (port) {
+    case kDacReadIndexPort: dac_.SetReadIndex(value); break;
+    case kDacWriteIndexPort: dac_.SetWriteIndex(value); break;
+    case kDacDataPort: dac_.WriteData(value); break;
+    default: break;
+  }
+  Refresh();
+}
+
+uint8_t Machine::InPort(uint16_t port) {
+  uint8_t value = port == kDacDataPort ? dac_.ReadData() : 0xFF;
+  Refresh();
+  return value;
+}
+
+void Machine::SetGraphicsMode() {
+  dac_.LoadDefault();
+  std::memset(video_->bytes, 0, sizeof video_->bytes);
+  frame_kind_ = FrameKind::kIndexed;
+  host_.Present(CurrentFrame());
+}
+
+void Machine::SetTextMode() { ShowNothing(); }
+
+void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive) {
+  frame_kind_ = FrameKind::kRgb565;
+  surface_ = rgb565;
+  surface_width_ = width;
+  surface_height_ = height;
+  surface_exclusive_ = exclusive;
+  host_.Present(CurrentFrame());
+}
+
+void Machine::ShowNothing() {
+  // Keep what was shown last: --dump and --shot write it after the program
+  // has left its graphics mode.
+  if (frame_kind_ == FrameKind::kIndexed) {
+    if (!left_video_) left_video_ = MakePage();
+    *left_video_ = *video_;
+    left_palette_ = dac_.palette();
+    left_surface_.reset();
+    left_graphics_ = true;
+  } else if (frame_kind_ == FrameKind::kRgb565) {
+    std::size_t count = static_cast<std::size_t>(surface_width_) * surface_height_;
+    left_surface_ = std::make_unique<uint16_t[]>(count);
+    std::copy_n(surface_, count, left_surface_.get());
+    left_graphics_ = true;
+  }
+  if (frame_kind_ != FrameKind::kText) {
+    frame_kind_ = FrameKind::kText;
+    host_.Present(CurrentFrame());
+  }
+}
+
+Frame Machine::CurrentFrame() const {
+  Frame frame;
+  frame.kind = frame_kind_;
+  if (frame_kind_ == FrameKind::kIndexed) {
+    frame.video = video_.get();
+    frame.palette = &dac_.palette();
+    frame.width = kScreenWidth;
+    frame.height = kScreenHeight;
+  } else if (frame_kind_ == FrameKind::kRgb565) {
+    frame.rgb565 = surface_;
+    frame.width = surface_width_;
+    frame.height = surface_height_;
+    frame.exclusive = surface_exclusive_;
+  }
+  return frame;
+}
+
+Frame Machine::LastGraphicsFrame() const {
+  if (frame_kind_ != FrameKind::kText || !left_graphics_) return CurrentFrame();
+  Frame frame;
+  if (left_surface_) {
+    frame.kind = FrameKind::kRgb565;
+    frame.rgb565 = left_surface_.get();
+    frame.width = surface_width_;
+    frame.height = surface_height_;
+    frame.exclusive = surface_exclusive_;
+  } else {
+    frame.kind = FrameKind::kIndexed;
+    frame.video = left_video_.get();
+    frame.palette = &left_palette_;
+    frame.width = kScreenWidth;
+    frame.height = kScreenHeight;
+  }
+  return frame;
+}
+
+void Machine::Refresh() {
+  pending_writes_ = 0;
+  host_.Refresh(CurrentFrame());
+}
+
+std::string Machine::ReadKey() {
+  pending_writes_ = 0;
+  host_.CollectKeys(keyboard_, KeyRead::kPoll, CurrentFrame());
+  auto key = keyboard_.Pop();
+  return key ? key->Characters() : std::string();
+}
+
+std::string Machine::WaitForKey() {
+  pending_writes_ = 0;
+  do {
+    host_.CollectKeys(keyboard_, KeyRead::kWait, CurrentFrame());
+  } while (keyboard_.Empty());
+  return keyboard_.Pop()->Characters();
+}
+
+std::deque<InputEvent> Machine::HandThroughEvents() {
+  pending_writes_ = 0;
+  std::deque<InputEvent> events;
+  host_.CollectEvents(events, CurrentFrame());
+  return events;
+}
+
+float Machine::Timer() {
+  Refresh();
+  return static_cast<float>(host_.SecondsSinceMidnight());
+}
+
+BinaryFile Machine::OpenBinary(std::string_view dos_path) const {
+  return BinaryFile(ReadWholeFile(drives_, dos_path));
+}
+
+}  // namespace platform

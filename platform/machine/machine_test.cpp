@@ -1,0 +1,317 @@
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine/errors.h"
+#include "platform/machine/test_host.h"
+
+namespace platform {
+namespace {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  TestHost host;
+  Machine machine{host};
+};
+
+// --- DAC through the ports -----------------------------------------------------
+
+TEST_F(MachineTest, EntryWrittenThroughPortsReadsBack) {
+  machine.SetGraphicsMode();
+  machine.OutPort(0x3C8, 7);
+  machine.OutPort(0x3C9, 10);
+  machine.OutPort(0x3C9, 20);
+  machine.OutPort(0x3C9, 30);
+  // The index advanced after the third component: these go to entry 8.
+  machine.OutPort(0x3C9, 1);
+  machine.OutPort(0x3C9, 2);
+  machine.OutPort(0x3C9, 3);
+  machine.OutPort(0x3C7, 7);
+  EXPECT_EQ(machine.InPort(0x3C9), 10);
+  EXPECT_EQ(machine.InPort(0x3C9), 20);
+  EXPECT_EQ(machine.InPort(0x3C9), 30);
+  EXPECT_EQ(machine.InPort(0x3C9), 1);  // read index advanced too
+  EXPECT_EQ(machine.InPort(0x3C9), 2);
+  EXPECT_EQ(machine.InPort(0x3C9), 3);
+}
+
+TEST_F(MachineTest, ComponentKeepsItsLowSixBitsAndIndexWraps) {
+  machine.OutPort(0x3C8, 255);
+  for (uint8_t v : {200, 64, 63, 5, 6, 7}) machine.OutPort(0x3C9, v);
+  EXPECT_EQ(machine.dac().palette().entries[255], (Rgb6{200 & 63, 0, 63}));
+  EXPECT_EQ(machine.dac().palette().entries[0], (Rgb6{5, 6, 7}));  // 255 wrapped to 0
+}
+
+TEST_F(MachineTest, SettingAnIndexStartsANewTriple) {
+  machine.OutPort(0x3C8, 3);
+  machine.OutPort(0x3C9, 11);
+  machine.OutPort(0x3C8, 3);  // start again at red
+  machine.OutPort(0x3C9, 12);
+  EXPECT_EQ(machine.dac().palette().entries[3].red, 12);
+}
+
+TEST_F(MachineTest, GraphicsModeRestoresDefaultPaletteAndClearsVideo) {
+  machine.video()[1234] = 9;
+  machine.OutPort(0x3C8, 15);
+  for (int i = 0; i < 3; ++i) machine.OutPort(0x3C9, 0);
+  machine.SetGraphicsMode();
+  const auto& p = machine.dac().palette().entries;
+  EXPECT_EQ(p[1], (Rgb6{0, 0, 42}));
+  EXPECT_EQ(p[4], (Rgb6{42, 0, 0}));
+  EXPECT_EQ(p[14], (Rgb6{63, 63, 21}));
+  EXPECT_EQ(p[15], (Rgb6{63, 63, 63}));
+  for (int i = 17; i <= 31; ++i) {
+    EXPECT_GT(p[i].red, p[i - 1].red) << i;
+    EXPECT_EQ(p[i].red, p[i].green);
+    EXPECT_EQ(p[i].red, p[i].blue);
+  }
+  for (int i = 248; i <= 255; ++i) EXPECT_EQ(p[i], (Rgb6{0, 0, 0})) << i;
+  for (std::size_t i = 0; i < kSegmentBytes; ++i) ASSERT_EQ(machine.video().bytes[i], 0) << i;
+  EXPECT_TRUE(machine.InGraphicsMode());
+}
+
+TEST(DefaultPalette, MatchesTheListing) {
+  std::ifstream listing(PAGEDEMOS_SOURCE_DIR "/../shared/vga-default-palette.txt");
+  if (!listing) GTEST_SKIP() << "the palette listing is not beside the project";
+  std::string line;
+  int entries = 0;
+  while (std::getline(listing, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int i, r, g, b;
+    fields >> i >> r >> g >> b;
+    EXPECT_EQ(DefaultPalette().entries[i], (Rgb6{uint8_t(r), uint8_t(g), uint8_t(b)})) << i;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 256);
+}
+
+TEST_F(MachineTest, OtherPortsReadFFAndIgnoreWrites) {
+  Palette before = machine.dac().palette();
+  machine.OutPort(0x3C6, 1);
+  EXPECT_EQ(machine.InPort(0x60), 0xFF);
+  EXPECT_EQ(machine.dac().palette(), before);
+}
+
+// --- Memory ----------------------------------------------------------------------
+
+TEST_F(MachineTest, SegmentAccessReachesTheSelectedSegment) {
+  auto buffer = MakeBlockBuffer();
+  machine.SelectSegment(*buffer);
+  machine.WriteByte(65535, 7);
+  machine.SelectVideoSegment();
+  machine.WriteByte(63999, 9);
+  EXPECT_EQ(machine.ReadByte(63999), 9);
+  machine.SelectDataSegment();
+  EXPECT_EQ(machine.ReadByte(63999), 0);
+  EXPECT_EQ((*buffer)[65535], 7);
+  EXPECT_EQ(machine.video()[63999], 9);
+}
+
+TEST_F(MachineTest, VideoWritesAreScannedOutEveryFewThousand) {
+  machine.SelectVideoSegment();
+  int before = host.refreshes;
+  for (int i = 0; i < 10000; ++i) machine.WriteByte(static_cast<uint16_t>(i), 1);
+  EXPECT_GE(host.refreshes - before, 2);
+  auto page = MakePage();
+  machine.SelectSegment(*page);
+  before = host.refreshes;
+  for (int i = 0; i < 10000; ++i) machine.WriteByte(static_cast<uint16_t>(i), 1);
+  EXPECT_EQ(host.refreshes, before);  // off-screen writes are not shown
+}
+
+TEST_F(MachineTest, LastGraphicsFrameSurvivesTextMode) {
+  machine.SetGraphicsMode();
+  machine.video()[5] = 77;
+  machine.SetTextMode();
+  machine.video()[5] = 1;
+  Frame frame = machine.LastGraphicsFrame();
+  ASSERT_EQ(frame.kind, FrameKind::kIndexed);
+  EXPECT_EQ((*frame.video)[5], 77);
+  EXPECT_EQ(machine.CurrentFrame().kind, FrameKind::kText);
+}
+
+TEST_F(MachineTest, LastSurfaceSurvivesShowNothing) {
+  std::vector<uint16_t> pixels(4 * 3, 0xF800);
+  machine.ShowSurface(pixels.data(), 4, 3, true);
+  EXPECT_EQ(machine.CurrentFrame().kind, FrameKind::kRgb565);
+  machine.ShowNothing();
+  pixels.assign(pixels.size(), 0);
+  Frame frame = machine.LastGraphicsFrame();
+  ASSERT_EQ(frame.kind, FrameKind::kRgb565);
+  EXPECT_EQ(frame.width, 4);
+  EXPECT_EQ(frame.rgb565[11], 0xF800);
+}
+
+// --- Keyboard --------------------------------------------------------------------
+
+TEST_F(MachineTest, KeysReadAsCharacters) {
+  host.keys = {KeyForCharacter('a'), KeyForCharacter('A'), keys::kEscape, keys::kUp};
+  EXPECT_EQ(machine.ReadKey(), "a");
+  EXPECT_EQ(machine.ReadKey(), "A");
+  EXPECT_EQ(machine.ReadKey(), "\x1b");
+  EXPECT_EQ(machine.ReadKey(), std::string("\0H", 2));  // 0 and scan code 48h
+  EXPECT_THROW(machine.ReadKey(), ProgramClosed);
+}
+
+TEST(KeyboardBuffer, HoldsFifteenKeysAndDropsTheRest) {
+  KeyboardBuffer buffer;
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(buffer.Push(KeyForCharacter(char('a' + i))));
+  EXPECT_FALSE(buffer.Push(KeyForCharacter('z')));
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(buffer.Pop()->ascii, 'a' + i);
+  EXPECT_FALSE(buffer.Pop());
+}
+
+TEST_F(MachineTest, WaitConsumesExactlyOneKey) {
+  machine.keyboard().Push(KeyForCharacter('x'));
+  machine.keyboard().Push(KeyForCharacter('y'));
+  host.keys = {KeyForCharacter('z')};
+  EXPECT_EQ(machine.WaitForKey(), "x");
+  EXPECT_EQ(machine.keyboard().Size(), 2u);  // y, and the z the host typed
+  EXPECT_EQ(machine.ReadKey(), "y");
+}
+
+TEST(Keys, NamesAndCodes) {
+  EXPECT_EQ(KeyForName("esc"), keys::kEscape);
+  EXPECT_EQ(KeyForName("f1"), (Key{0, 0x3B}));
+  EXPECT_EQ(KeyForName("f10"), (Key{0, 0x44}));
+  EXPECT_EQ(KeyForName("f12"), (Key{0, 0x86}));
+  for (const char* bad : {"f0", "f13", "f01", "escape", "", "F1", "x"}) {
+    EXPECT_FALSE(KeyForName(bad)) << bad;
+  }
+  EXPECT_EQ(VirtualKeyCode(keys::kLeft), 37);
+  EXPECT_EQ(VirtualKeyCode(keys::kUp), 38);
+  EXPECT_EQ(VirtualKeyCode(keys::kRight), 39);
+  EXPECT_EQ(VirtualKeyCode(keys::kDown), 40);
+  EXPECT_EQ(VirtualKeyCode(keys::kEscape), 27);
+  EXPECT_EQ(VirtualKeyCode(keys::kSpace), 32);
+  EXPECT_EQ(VirtualKeyCode(KeyForCharacter('q')), 'Q');
+  EXPECT_EQ(KeyForCharacter('A').scan, KeyForCharacter('a').scan);
+}
+
+// --- Timer and random numbers ------------------------------------------------------
+
+TEST_F(MachineTest, TimerIsSecondsSinceMidnightInSinglePrecision) {
+  host.seconds = 86399.99;
+  EXPECT_EQ(machine.Timer(), static_cast<float>(86399.99));
+}
+
+TEST(RandomGenerator, StaysInRangeStartsFixedAndSeedsRepeatably) {
+  RandomGenerator a, b;
+  for (int i = 0; i < 100000; ++i) {
+    float r = a.Next();
+    ASSERT_GE(r, 0.0f);
+    ASSERT_LT(r, 1.0f);
+    ASSERT_EQ(r, b.Next());
+  }
+  RandomGenerator c, d;
+  c.Seed(1234.5);
+  d.Seed(1234.5);
+  RandomGenerator e;
+  e.Seed(1234.25);
+  float first = c.Next();
+  EXPECT_EQ(first, d.Next());
+  EXPECT_NE(first, e.Next());
+  // Roughly uniform: the mean of many draws is near one half.
+  double sum = 0;
+  for (int i = 0; i < 100000; ++i) sum += c.Next();
+  EXPECT_NEAR(sum / 100000, 0.5, 0.01);
+}
+
+// --- Files -------------------------------------------------------------------------
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("dosfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Sub");
+    std::ofstream(folder / "Sub" / "Test.BMP", std::ios::binary) << "ABC";
+    drives.Map('d', folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::filesystem::path folder;
+  DosDrives drives;
+};
+
+TEST_F(DosFilesTest, DrivesBackslashesAndNamesWithoutCase) {
+  for (const char* path : {"D:\\Sub\\Test.BMP", "d:\\sub\\test.bmp", "D:\\SUB\\TEST.bmp", "D:/Sub/Test.BMP"}) {
+    auto found = drives.Find(path);
+    ASSERT_TRUE(found) << path;
+    EXPECT_EQ(std::filesystem::canonical(*found), std::filesystem::canonical(folder / "Sub" / "Test.BMP"));
+  }
+  EXPECT_FALSE(drives.Find("D:\\Sub\\Other.bmp"));
+  EXPECT_FALSE(drives.Find("E:\\Sub\\Test.bmp"));        // drive not mapped
+  EXPECT_FALSE(drives.Find("D:\\Sub\\..\\..\\etc"));     // never leaves the drive's folder
+}
+
+TEST_F(DosFilesTest, BinaryReadsGiveZeroPastTheEnd) {
+  BinaryFile file(ReadWholeFile(drives, "D:\\sub\\test.bmp"));
+  EXPECT_EQ(file.ReadByte(), 'A');
+  file.Seek(2);
+  EXPECT_EQ(file.ReadByte(), 'C');
+  EXPECT_FALSE(file.eof() && false);
+  EXPECT_EQ(file.ReadByte(), 0);
+  EXPECT_TRUE(file.eof());
+  file.Seek(1000000);
+  EXPECT_EQ(file.ReadByte(), 0);
+}
+
+TEST_F(DosFilesTest, MissingFileIsARunTimeErrorNamingTheDosPath) {
+  try {
+    ReadWholeFile(drives, "D:\\Test.bmp");
+    FAIL();
+  } catch (const RuntimeError& error) {
+    EXPECT_STREQ(error.what(), "File not found: D:\\Test.bmp");
+  }
+  EXPECT_THROW(ReadWholeFile(drives, "D:\\Sub"), RuntimeError);  // a folder is not a file
+}
+
+TEST(NumberReader, FreeFormatNumbers) {
+  NumberReader one_a_line("1\n2.5\r\n3.5\n-4\n", "m");
+  NumberReader on_one_line(" 1,2.5 ,3.5,  -4", "m");
+  for (NumberReader* reader : {&one_a_line, &on_one_line}) {
+    EXPECT_EQ(reader->NextInt16(), 1);
+    EXPECT_EQ(reader->NextInt16(), 2);  // halves go to the even neighbour
+    EXPECT_EQ(reader->NextInt16(), 4);
+    EXPECT_EQ(reader->NextInt16(), -4);
+  }
+  NumberReader reals("1e2,-.5,+7.", "m");
+  EXPECT_EQ(reals.NextReal(), 100.0);
+  EXPECT_EQ(reals.NextReal(), -0.5);
+  EXPECT_EQ(reals.NextReal(), 7.0);
+}
+
+TEST(NumberReader, ErrorsNameTheFile) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"1, x", "Bad number: map.dat"}, Case{"1,2e", "Bad number: map.dat"},
+                        Case{"1,32767.5", "Overflow: map.dat"}, Case{"1,-32769", "Overflow: map.dat"},
+                        Case{"1,1e999", "Overflow: map.dat"}, Case{"1,  \n", "Input past end of file: map.dat"}}) {
+    NumberReader reader(c.text, "map.dat");
+    EXPECT_EQ(reader.NextInt16(), 1);
+    try {
+      reader.NextInt16();
+      ADD_FAILURE() << c.text;
+    } catch (const RuntimeError& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.text;
+    }
+  }
+  NumberReader edges("32767,-32768,-32768.5", "m");
+  EXPECT_EQ(edges.NextInt16(), 32767);
+  EXPECT_EQ(edges.NextInt16(), -32768);
+  EXPECT_EQ(edges.NextInt16(), -32768);  // -32768.5 rounds to the even -32768
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,34 @@
+# Shared by scripts/demo and scripts/test: the Debian packages the project
+# needs, installed when run as root, otherwise the exact command is printed.
+# The build folder is build/ beside the sources unless BUILD_DIR says otherwise.
+
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+# Packages: compiler and build tools, the test and benchmark libraries, SDL2,
+# libpng, and for the real-window test Xvfb, xdotool and ImageMagick.
+PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
+          xvfb xdotool imagemagick)
+
+need_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Missing Debian packages. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+configure_and_build() {  # extra cmake arguments
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
