@@ -1,0 +1,112 @@
+// Test helpers for tile_hop and tile_glide: a machine driven by typed keys,
+// the tiles and map worked out straight from the random generator, and a
+// pixel-for-pixel check of a picture against the map.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/random.h"
+#include "platform/machine/test_host.h"
+#include "platform/runtime/runtime.h"
+#include "tiles/tile_world.h"
+
+namespace tiles_test {
+
+// Keys from a script of blank-separated tokens: a character, or esc, up,
+// down, left, right, space; TOKEN*N types it N times.
+inline std::deque<platform::Key> TypedKeys(std::string_view script) {
+  std::deque<platform::Key> keys;
+  std::istringstream in{std::string(script)};
+  std::string token;
+  while (in >> token) {
+    int count = 1;
+    if (auto star = token.find('*'); star != std::string::npos && star > 0) {
+      count = std::stoi(token.substr(star + 1));
+      token.resize(star);
+    }
+    platform::Key key;
+    if (token == "esc") key = platform::keys::kEscape;
+    else if (token == "up") key = platform::keys::kUp;
+    else if (token == "down") key = platform::keys::kDown;
+    else if (token == "left") key = platform::keys::kLeft;
+    else if (token == "right") key = platform::keys::kRight;
+    else if (token == "space") key = platform::keys::kSpace;
+    else if (token.size() == 1) key = platform::KeyForCharacter(token[0]);
+    else throw std::invalid_argument("unknown key in script: " + token);
+    keys.insert(keys.end(), count, key);
+  }
+  return keys;
+}
+
+// A machine with no display whose keyboard delivers the script, one key a read.
+struct TestMachine {
+  platform::TestHost host;
+  platform::Machine machine{host};
+  platform::Runtime rt{machine};
+
+  explicit TestMachine(std::string_view script = "") { host.keys = TypedKeys(script); }
+};
+
+// The tiles and map an unseeded generator must give: 400 colours of tile 0,
+// 400 of tile 1 (row by row), then 640 map cells, 1 exactly when rnd > 0.75.
+inline TileWorld GeneratorWorld() {
+  platform::RandomGenerator random;
+  TileWorld world;
+  for (int t = 0; t < 2; ++t) {
+    uint8_t* block = &world.tiles->bytes[402 * t];
+    block[0] = 20;
+    block[1] = 20;
+    float base = t == 0 ? 40.0f : 20.0f;
+    for (int i = 0; i < 400; ++i) {
+      float r = random.Next();
+      block[2 + i] = static_cast<uint8_t>(std::nearbyint(r * 5.0f + base));
+    }
+  }
+  for (int16_t& cell : world.map.cells) cell = random.Next() > 0.75f ? 1 : 0;
+  return world;
+}
+
+inline const TileWorld& Reference() {
+  static const TileWorld world = GeneratorWorld();
+  return world;
+}
+
+// The colour of map pixel (mx, my) of the 640 x 400 map.
+inline uint8_t MapPixel(const TileWorld& world, int mx, int my) {
+  int16_t t = world.map(static_cast<int16_t>(mx / 20), static_cast<int16_t>(my / 20));
+  return world.tiles->bytes[402 * t + 2 + (my % 20) * 20 + mx % 20];
+}
+
+// Whether the 320 x 200 picture shows the map from map pixel (mx, my) on.
+inline testing::AssertionResult ShowsMapFrom(const uint8_t* picture, int mx, int my) {
+  int wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int expected = MapPixel(Reference(), mx + x, my + y);
+      int shown = picture[320 * y + x];
+      if (shown != expected && wrong++ == 0) {
+        first << "pixel (" << x << ", " << y << ") is " << shown << ", map pixel ("
+              << mx + x << ", " << my + y << ") is " << expected;
+      }
+    }
+  }
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong << " pixels differ from the map seen from (" << mx
+                                     << ", " << my << "); first: " << first.str();
+}
+
+inline testing::AssertionResult ShowsMapFrom(const Page& page, int mx, int my) {
+  return ShowsMapFrom(page.bytes, mx, my);
+}
+
+}  // namespace tiles_test
