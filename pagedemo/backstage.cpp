@@ -1,0 +1,80 @@
+// backstage: 50 rounds of random figures drawn into an invisible page and shown
+// with one copy, then 50 more drawn straight onto the screen, all with the
+// program's own byte-at-a-time page routines.
+#include "common/page.h"
+#include "common/random_values.h"
+#include "pagedemo/backstage_pages.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/face.h"
+#include "platform/runtime/runtime.h"
+
+namespace {
+
+constexpr int kRounds = 50;
+
+// One round: a line, a filled triangle, a red pixel, an opaque and a
+// transparent sprite. Each value is drawn in the order of the arguments.
+void DrawRound(platform::Runtime& rt, Page& target, BlockBuffer& sprite) {
+  platform::Machine& machine = rt.machine();
+  uint16_t sprite_offset = 0;
+
+  int16_t lx1 = R(rt.Rnd(), 319);
+  int16_t ly1 = R(rt.Rnd(), 199);
+  int16_t lx2 = R(rt.Rnd(), 319);
+  int16_t ly2 = R(rt.Rnd(), 199);
+  int16_t line_colour = R(rt.Rnd(), 255);
+  BufferLine(machine, target, lx1, ly1, lx2, ly2, line_colour);
+
+  float tx1 = F(rt.Rnd(), 319);
+  float ty1 = F(rt.Rnd(), 199);
+  float tx2 = F(rt.Rnd(), 319);
+  float ty2 = F(rt.Rnd(), 199);
+  float tx3 = F(rt.Rnd(), 319);
+  float ty3 = F(rt.Rnd(), 199);
+  int16_t triangle_colour = R(rt.Rnd(), 255);
+  BufferTriangle(machine, target, tx1, ty1, tx2, ty2, tx3, ty3, triangle_colour);
+
+  int16_t px = R(rt.Rnd(), 319);
+  int16_t py = R(rt.Rnd(), 199);
+  int16_t red = 4;
+  BufferPset(machine, target, px, py, red);
+
+  int16_t ox = R(rt.Rnd(), 319);
+  int16_t oy = R(rt.Rnd(), 199);
+  BufferPut(machine, target, ox, oy, sprite, sprite_offset);
+
+  int16_t sx = R(rt.Rnd(), 319);
+  int16_t sy = R(rt.Rnd(), 199);
+  BufferPutTransparent(machine, target, sx, sy, sprite, sprite_offset);
+}
+
+}  // namespace
+
+void RunBackstage(platform::Runtime& rt) {
+  platform::Machine& machine = rt.machine();
+  Page& screen = rt.screen();
+
+  // Start.
+  auto page = MakePage();
+  auto sprite = MakeBlockBuffer();  // one 17 x 17 block (291 bytes) at offset 0
+  rt.SetGraphicsMode();
+  rt.Randomize(rt.Timer());
+  platform::DrawFace(rt);
+  int16_t x1 = 0, y1 = 0, x2 = 16, y2 = 16;
+  uint16_t sprite_offset = 0;
+  BufferGrab(machine, screen, x1, y1, x2, y2, *sprite, sprite_offset);
+  int16_t background = R(rt.Rnd(), 255);
+  BufferFill(machine, *page, background);
+  int16_t black = 0;
+  BufferFill(machine, screen, black);
+
+  // Phase 1: off-screen; the screen stays black until the copy.
+  for (int round = 1; round <= kRounds; ++round) DrawRound(rt, *page, *sprite);
+  BufferCopy(machine, *page, screen);
+  rt.WaitForKey();
+  BufferFill(machine, screen, black);
+
+  // Phase 2: the same on the screen, visible as it is drawn.
+  for (int round = 1; round <= kRounds; ++round) DrawRound(rt, screen, *sprite);
+  rt.WaitForKey();
+}
