@@ -14,10 +14,11 @@
 
 #include "common/page.h"
 
-// The target becomes a copy of the source's 64000 picture bytes.
+// The target becomes a copy of the source's 64000 picture bytes; the rest of
+// the target's segment is left alone. Copying a page onto itself changes nothing.
 void CopyPage(const Page& source, Page& target);
 
-// Every picture byte of the page becomes the colour.
+// Every picture byte of the page becomes the colour (the 64000 picture bytes only).
 void FillPage(Page& page, int16_t colour);
 
 // Pixel (x, y) becomes the colour if it lies inside the page.
@@ -27,17 +28,24 @@ void PutPixel(Page& page, int16_t x, int16_t y, int16_t colour);
 int16_t PixelColour(const Page& page, int16_t x, int16_t y);
 
 // Writes the rectangle (x1, y1) to (x2, y2), corners included, as a block at
-// `offset` of `buffer`: width byte, height byte, then the rows. Not clipped:
-// a rectangle reaching outside the picture reads the page's segment at the
-// 16-bit address 320 * y + x (wrapping within the segment), and the block's
-// bytes wrap within the buffer's segment. A reversed rectangle (x2 < x1 or
-// y2 < y1) or one of 256 or more pixels a side stores the low bytes of its
-// width and height and copies that many rows and pixels a row.
+// `offset` of `buffer`: width byte, height byte, then the rows. Not clipped;
+// the caller keeps x1 <= x2, y1 <= y2, the rectangle inside the page and both
+// sides at most 255. Otherwise the result is still defined and memory-safe:
+// w = x2 - x1 + 1 and h = y2 - y1 + 1 are taken in 16 bits, their low bytes are
+// stored and used as the block's size (a rectangle reversed by one, or 256
+// wide, gives 0 and copies nothing; 257 wide gives 1), row r is read from the
+// 16-bit address 320 * (y1 + r) + x1 onward, wrapping within the page's segment
+// (so beyond the picture it reads the segment's own bytes), and the block's
+// bytes wrap within the buffer's segment.
 void GrabBlock(const Page& source, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                BlockBuffer& buffer, uint16_t offset);
 
 // Draws the block at `offset` of `buffer` with its top-left pixel at (x, y),
-// clipped pixel by pixel. A block whose width or height byte is 0 draws nothing.
+// clipped pixel by pixel: a block hanging over an edge loses exactly the pixels
+// outside the page, nothing wraps into a neighbouring row. The header and the
+// pixels are read at 16-bit offsets that wrap within the buffer's segment (a
+// block near the end continues at its start). A block whose width or height
+// byte is 0 draws nothing.
 void PutBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, uint16_t offset);
 
 // As PutBlock, but block pixels of colour 0 leave the target unchanged.
