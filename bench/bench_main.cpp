@@ -22,20 +22,28 @@ std::vector<Goal>& Goals() {
   return goals;
 }
 
-// Keeps the console output and remembers each benchmark's CPU time per iteration.
+// Keeps the console output and remembers each benchmark's CPU time per
+// iteration: the median of repetitions where there are some, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times_[name] = run.GetAdjustedCPUTime();
+        medians_[name] = true;
+      } else if (run.run_type == Run::RT_Iteration && !medians_[name]) {
+        times_[name] = run.GetAdjustedCPUTime();
+      }
     }
   }
   const std::map<std::string, double>& times() const { return times_; }
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, bool> medians_;
 };
 
 }  // namespace

@@ -50,10 +50,12 @@ void Machine::ShowNothing() {
     left_palette_ = dac_.palette();
     left_surface_.reset();
     left_graphics_ = true;
-  } else if (frame_kind_ == FrameKind::kRgb565) {
+  } else if (frame_kind_ == FrameKind::kRgb565 && surface_exclusive_) {
     std::size_t count = static_cast<std::size_t>(surface_width_) * surface_height_;
     left_surface_ = std::make_unique<uint16_t[]>(count);
     std::copy_n(surface_, count, left_surface_.get());
+    left_width_ = surface_width_;
+    left_height_ = surface_height_;
     left_graphics_ = true;
   }
   if (frame_kind_ != FrameKind::kText) {
@@ -80,14 +82,17 @@ Frame Machine::CurrentFrame() const {
 }
 
 Frame Machine::LastGraphicsFrame() const {
-  if (frame_kind_ != FrameKind::kText || !left_graphics_) return CurrentFrame();
+  // A form (a surface that is not a display mode) is no graphics picture.
+  bool form = frame_kind_ == FrameKind::kRgb565 && !surface_exclusive_;
+  if (frame_kind_ != FrameKind::kText && !form) return CurrentFrame();
+  if (!left_graphics_) return Frame{};
   Frame frame;
   if (left_surface_) {
     frame.kind = FrameKind::kRgb565;
     frame.rgb565 = left_surface_.get();
-    frame.width = surface_width_;
-    frame.height = surface_height_;
-    frame.exclusive = surface_exclusive_;
+    frame.width = left_width_;
+    frame.height = left_height_;
+    frame.exclusive = true;
   } else {
     frame.kind = FrameKind::kIndexed;
     frame.video = left_video_.get();

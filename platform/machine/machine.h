@@ -75,8 +75,10 @@ class Machine {
 
   // What the display shows now.
   Frame CurrentFrame() const;
-  // The last picture shown in a graphics mode: the current one, or the one
-  // shown when the program left its graphics mode. What --dump and --shot write.
+  // The last picture shown in a graphics mode (the 256-colour mode or an
+  // exclusive display mode, not a form): the current one, or the one shown
+  // when the program left it; a text frame when there was none. What --dump
+  // and --shot write.
   Frame LastGraphicsFrame() const;
 
   // Give the host a chance to scan out (cheap when nothing is due).
@@ -126,6 +128,8 @@ class Machine {
   Palette left_palette_;
   bool left_graphics_ = false;
   std::unique_ptr<uint16_t[]> left_surface_;
+  int left_width_ = 0;
+  int left_height_ = 0;
 
   KeyboardBuffer keyboard_;
   

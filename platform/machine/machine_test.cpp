@@ -143,10 +143,21 @@ TEST_F(MachineTest, LastSurfaceSurvivesShowNothing) {
   EXPECT_EQ(machine.CurrentFrame().kind, FrameKind::kRgb565);
   machine.ShowNothing();
   pixels.assign(pixels.size(), 0);
+  std::vector<uint16_t> form(2 * 2, 0x001F);
+  machine.ShowSurface(form.data(), 2, 2, false);  // a form shown afterwards is no display
   Frame frame = machine.LastGraphicsFrame();
   ASSERT_EQ(frame.kind, FrameKind::kRgb565);
   EXPECT_EQ(frame.width, 4);
+  EXPECT_EQ(frame.height, 3);
   EXPECT_EQ(frame.rgb565[11], 0xF800);
+}
+
+TEST_F(MachineTest, AFormAloneLeavesNoGraphicsPicture) {
+  std::vector<uint16_t> form(2 * 2, 0x001F);
+  machine.ShowSurface(form.data(), 2, 2, false);
+  EXPECT_EQ(machine.LastGraphicsFrame().kind, FrameKind::kText);
+  machine.ShowNothing();
+  EXPECT_EQ(machine.LastGraphicsFrame().kind, FrameKind::kText);
 }
 
 // --- Keyboard --------------------------------------------------------------------

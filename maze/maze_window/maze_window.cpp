@@ -1,0 +1,249 @@
+#include "maze/maze_window/maze_window.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "common/rounding.h"
+
+namespace maze_window {
+
+namespace {
+
+constexpr int kVkEscape = 27;
+constexpr int kVkSpace = 32;
+constexpr int kVkLeft = 37;
+constexpr int kVkUp = 38;
+constexpr int kVkRight = 39;
+constexpr int kVkDown = 40;
+
+constexpr int kTurnStep = 15;
+constexpr float kWalkStep = 10;
+
+// A map value as a colour intensity: 255 times the value, held to 0..255.
+int Intensity(int16_t value) { return std::clamp(value * 255, 0, 255); }
+
+char EnvironmentDecimalSeparator() {
+  static const char separator = [] {
+    char found = '.';
+    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+      const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
+      if (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') found = radix[0];
+      freelocale(numeric);
+    }
+    return found;
+  }();
+  return separator;
+}
+
+}  // namespace
+
+std::string RealText(float value, char decimal_separator) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  std::string out(text, result.ptr);
+  std::replace(out.begin(), out.end(), '.', decimal_separator);
+  return out;
+}
+
+std::string RealText(float value) { return RealText(value, EnvironmentDecimalSeparator()); }
+
+// --- The menu -----------------------------------------------------------------
+
+FrmMenu::FrmMenu(platform::forms::Application& app, FrmMazewalk& view) : Form(app), view_(view) {
+  caption = "Reveravido";
+  left = 60;
+  top = 345;
+  width = 2910;
+  height = 2040;
+  Command1 = {"Full-Screen Reveravido (320x200)", 240, 240, 2415, 735, [this] { Command1_Click(); }};
+  Command2 = {"Reveravido mit 2D-Karte (640x480)", 240, 1080, 2415, 735, [this] { Command2_Click(); }};
+  AddButton(Command1);
+  AddButton(Command2);
+}
+
+void FrmMenu::Command1_Click() { SetUpView(true, "\\Map.dat", 320, 200); }
+
+void FrmMenu::Command2_Click() { SetUpView(false, "\\Map2.dat", 640, 480); }
+
+void FrmMenu::SetUpView(bool full_screen, const char* map_name, int width, int height) {
+  app().Unload(*this);
+  view_.FullScreen = full_screen;
+  view_.maze.LoadMap(app().Path() + map_name, full_screen);
+  view_.display.InitDisplay(view_, width, height, 16);
+  view_.display.LoadSurface(app().Path() + "\\wall.bmp", 64, 64);
+  view_.display.LoadSurface(app().Path() + "\\cloud2.bmp", 320, 200);
+}
+
+// --- The view form ------------------------------------------------------------
+
+FrmMazewalk::FrmMazewalk(platform::forms::Application& app)
+    : Form(app), display(app.machine()), menu_(app, *this) {
+  caption = "Form1";
+  left = 0;
+  top = 0;
+  width = 3135;
+  height = 1965;
+}
+
+void FrmMazewalk::Load() {
+  // The menu sets up the chosen view while it is shown.
+  app().ShowModal(menu_, *this);
+  maze.BuildTables();
+  maze.PlayerAngle = 480;
+  maze.PlayerX = 128;
+  maze.PlayerY = 128;
+  main();
+}
+
+void FrmMazewalk::main() {
+  for (;;) {
+    DrawFrame();
+    display.FlipScreen();
+    MoveOrTurn();
+    app().DoEvents();
+  }
+}
+
+void FrmMazewalk::DrawFrame() {
+  display.BlitPicture(2, 0, 0, false);
+  maze.CastRays(display);
+  if (!FullScreen) {
+    Drawmap();
+  } else if (dMap) {
+    Drawmap2();
+  }
+}
+
+void FrmMazewalk::QueryUnload() {
+  app().Unload(*this);
+  display.CloseDisplay();
+  app().End();
+}
+
+void FrmMazewalk::KeyDown(int key_code) {
+  switch (key_code) {
+    case kVkLeft: lkey = true; break;
+    case kVkRight: rkey = true; break;
+    case kVkUp: ukey = true; break;
+    case kVkDown: dkey = true; break;
+    default: break;
+  }
+}
+
+void FrmMazewalk::KeyUp(int key_code) {
+  switch (key_code) {
+    case kVkLeft: lkey = false; break;
+    case kVkRight: rkey = false; break;
+    case kVkUp: ukey = false; break;
+    case kVkDown: dkey = false; break;
+    case kVkEscape: app().Unload(*this); break;
+    case kVkSpace: dMap = !dMap; break;
+    default: break;
+  }
+}
+
+void FrmMazewalk::MoveOrTurn() {
+  if (dkey) {
+    Walk(-1);
+  } else if (ukey) {
+    Walk(1);
+  } else if (lkey) {
+    maze.PlayerAngle = static_cast<int16_t>(maze.PlayerAngle - kTurnStep);
+    if (maze.PlayerAngle < 0) maze.PlayerAngle = kAngleUnits;
+  } else if (rkey) {
+    maze.PlayerAngle = static_cast<int16_t>(maze.PlayerAngle + kTurnStep);
+    if (maze.PlayerAngle > kAngleUnits) maze.PlayerAngle = 0;
+  }
+}
+
+void FrmMazewalk::Walk(float sign) {
+  const float c = maze.CosTable[maze.PlayerAngle];
+  const float s = maze.SinTable[maze.PlayerAngle];
+  const float step_x = c * kWalkStep;
+  const float step_y = s * kWalkStep;
+  if (sign > 0) {
+    maze.PlayerX = maze.PlayerX + step_x;
+    maze.PlayerY = maze.PlayerY + step_y;
+    if (IsWall(maze.PlayerX, maze.PlayerY)) {
+      maze.PlayerX = maze.PlayerX - step_x;
+      maze.PlayerY = maze.PlayerY - step_y;
+    }
+  } else {
+    maze.PlayerX = maze.PlayerX - step_x;
+    maze.PlayerY = maze.PlayerY - step_y;
+    if (IsWall(maze.PlayerX, maze.PlayerY)) {
+      maze.PlayerX = maze.PlayerX + step_x;
+      maze.PlayerY = maze.PlayerY + step_y;
+    }
+  }
+}
+
+// A cell outside the map array counts as a wall, so the player never leaves it.
+bool FrmMazewalk::IsWall(float x, float y) const {
+  const int64_t cx = RoundToInt32(x) / 64;
+  const int64_t cy = RoundToInt32(y) / 64;
+  return !Dererori::InMap(cx, cy) || maze.Map(static_cast<int>(cx), static_cast<int>(cy)) != 0;
+}
+
+void FrmMazewalk::Drawmap() {
+  const float x = maze.PlayerX;
+  const float y = maze.PlayerY;
+  const int a = maze.PlayerAngle;
+
+  display.SetFillStyle(0);
+  display.SetFillColor(0, 0, 0);
+  display.DrawBox(0, 200, 640, 480);
+  display.DrawBox(320, 0, 640, 200);
+
+  display.SetForeColor(0, 255, 0);
+  display.DrawText(320, 0, "Beobachter X:" + std::to_string(static_cast<int64_t>(std::floor(x))));
+  display.DrawText(320, 16, "Beobachter Y:" + RealText(y));
+  const auto degrees = static_cast<int64_t>(std::floor(360.0 / 1920.0 * a));
+  display.DrawText(320, 32, "Beobachter Richtung:" + std::to_string(degrees) + " Grad");
+
+  display.SetForeColor(0, 0, 0);
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      display.SetFillColor(Intensity(maze.Map(j, i)), 0, 0);
+      display.DrawBox(320 + 32 * j, 160 + 32 * i, 352 + 32 * j, 192 + 32 * i);
+    }
+  }
+
+  display.SetForeColor(0, 255, 0);
+  const int from_x = RoundToInt32(x) / 2 + 320;
+  const int from_y = RoundToInt32(y) / 2 + 160;
+  for (int c = 0; c < kViewColumns; ++c) {
+    display.DrawLine(from_x, from_y, maze.RayEndX[c] + 320, maze.RayEndY[c] + 160);
+  }
+  display.SetForeColor(0, 0, 0);
+}
+
+void FrmMazewalk::Drawmap2() {
+  for (int i = 0; i < 20; ++i) {
+    for (int j = 0; j < 20; ++j) {
+      if (maze.Map(j, i) != 0) {
+        display.SetForeColor(0, Intensity(maze.Map(j, i)), 0);
+        display.DrawLine(299 + j, i, 300 + j, i);
+      }
+    }
+  }
+  display.SetForeColor(255, 0, 0);
+  const int cx = RoundToInt32(maze.PlayerX) / 64;
+  const int cy = RoundToInt32(maze.PlayerY) / 64;
+  display.DrawLine(cx + 299, cy, cx + 300, cy);
+  display.SetForeColor(0, 0, 0);
+}
+
+// --- The program --------------------------------------------------------------
+
+void RunMazeWindow(platform::Machine& machine, const std::string& folder) {
+  platform::forms::Application app(machine, folder);
+  FrmMazewalk view(app);
+  app.Run(view);
+}
+
+}  // namespace maze_window

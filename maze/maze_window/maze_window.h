@@ -1,0 +1,80 @@
+// maze_window: a menu of two views, then a textured first-person walk through
+// a maze read from the program's folder, on an exclusive 16-bit display.
+#pragma once
+
+#include <string>
+
+#include "maze/maze_window/dererori.h"
+#include "maze/maze_window/display/display.h"
+#include "platform/forms/forms.h"
+#include "platform/machine/machine.h"
+
+namespace maze_window {
+
+class FrmMazewalk;
+
+// The menu: two buttons, one for each view.
+class FrmMenu : public platform::forms::Form {
+ public:
+  FrmMenu(platform::forms::Application& app, FrmMazewalk& view);
+
+  platform::forms::Button Command1;
+  platform::forms::Button Command2;
+
+ private:
+  void Command1_Click();
+  void Command2_Click();
+  // What both buttons do, with the view's settings.
+  void SetUpView(bool full_screen, const char* map_name, int width, int height);
+
+  FrmMazewalk& view_;
+};
+
+// The view form: it owns the frame loop and the map views.
+class FrmMazewalk : public platform::forms::Form {
+ public:
+  explicit FrmMazewalk(platform::forms::Application& app);
+
+  bool lkey = false;
+  bool rkey = false;
+  bool ukey = false;
+  bool dkey = false;
+  bool dMap = false;
+  bool FullScreen = false;
+
+  Dererori maze;
+  Display display;
+
+  void Load() override;
+  void QueryUnload() override;
+  void KeyDown(int key_code) override;
+  void KeyUp(int key_code) override;
+
+  // The frame loop; never returns.
+  [[noreturn]] void main();
+  // Steps 1 to 3 of a frame: background, walls and map view into the back buffer.
+  void DrawFrame();
+  // Step 5: at most one move or turn, the first held key of Down, Up, Left, Right.
+  void MoveOrTurn();
+  // The map panel of the 640 x 480 view and the minimap of the 320 x 200 view.
+  void Drawmap();
+  void Drawmap2();
+
+ private:
+  // Walks `sign` times ten units along the view, undone in a wall cell.
+  void Walk(float sign);
+  bool IsWall(float x, float y) const;
+
+  FrmMenu menu_;
+};
+
+// The text of a real as the system's general conversion gives it: the
+// shortest digits that read back as the same single-precision value, with
+// the decimal separator of the environment's numeric locale ("." by default).
+std::string RealText(float value);
+std::string RealText(float value, char decimal_separator);
+
+// The program: `folder` is its folder (App.Path).
+void RunMazeWindow(platform::Machine& machine, const std::string& folder);
+
+}  // namespace maze_window

@@ -1,0 +1,288 @@
+#include "maze/maze_window/maze_window.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/forms/test_folder.h"
+
+#include <algorithm>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/headless_run.h"
+#include "platform/host/sdl_bitmap_reader.h"
+#include "platform/machine/test_host.h"
+
+namespace maze_window {
+namespace {
+
+namespace fs = std::filesystem;
+
+using platform::forms::Rgb565;
+using platform::forms::Surface;
+
+constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kEscape = 27, kSpace = 32;
+
+// The view form on a test machine with a closed 10 x 10 ring.
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.maze.BuildTables();
+    view.maze.MapSize = 10;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) view.maze.Map(x, y) = (x == 0 || y == 0 || x == 9 || y == 9) ? 1 : 0;
+    }
+  }
+  platform::TestHost host;
+  platform::Machine machine{host};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
+  FrmMazewalk view{app};
+};
+
+struct Turn {
+  const char* name;
+  int from;
+  int key;
+  std::vector<int> angles;  // after each frame
+};
+
+class TurnTest : public ViewTest, public ::testing::WithParamInterface<Turn> {};
+
+TEST_P(TurnTest, TurnsFifteenUnitsAFrameWrappingAtTheEnds) {
+  const Turn t = GetParam();
+  view.maze.PlayerAngle = static_cast<int16_t>(t.from);
+  view.KeyDown(t.key);
+  for (int angle : t.angles) {
+    view.MoveOrTurn();
+    EXPECT_EQ(view.maze.PlayerAngle, angle) << t.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TurnTest,
+                         ::testing::Values(Turn{"left_at_0", 0, kLeft, {1920, 1905, 1890}},
+                                           Turn{"left_at_15", 15, kLeft, {0, 1920}},
+                                           Turn{"right_at_1920", 1920, kRight, {0, 15}},
+                                           Turn{"right_at_1905", 1905, kRight, {1920, 0}},
+                                           Turn{"right_at_480", 480, kRight, {495, 510}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ViewTest, UpWinsOverLeftAndDownWinsOverUp) {
+  view.maze.PlayerX = 300;
+  view.maze.PlayerY = 300;
+  view.maze.PlayerAngle = 0;
+  view.KeyDown(kUp);
+  view.KeyDown(kLeft);
+  view.MoveOrTurn();
+  EXPECT_EQ(view.maze.PlayerAngle, 0);
+  EXPECT_EQ(view.maze.PlayerX, 300 + view.maze.CosTable[0] * 10);
+  EXPECT_EQ(view.maze.PlayerY, 300 + view.maze.SinTable[0] * 10);
+  view.KeyDown(kDown);
+  view.MoveOrTurn();
+  view.MoveOrTurn();
+  EXPECT_LT(view.maze.PlayerX, 300);
+  view.KeyUp(kDown);
+  view.KeyUp(kUp);
+  view.MoveOrTurn();
+  EXPECT_EQ(view.maze.PlayerAngle, 1920);
+}
+
+TEST_F(ViewTest, AStepIntoAWallIsUndoneInTheSameFrame) {
+  view.maze.Map(2, 1) = 1;
+  view.maze.PlayerX = 128;
+  view.maze.PlayerY = 128;
+  view.maze.PlayerAngle = 1440;  // facing the wall of cell (2, 1)
+  view.KeyDown(kUp);
+  view.MoveOrTurn();
+  // Undone by adding the step back, in single precision: the cell stays (2, 2)
+  // and the position moves by less than the precision of its digits.
+  volatile float step_x = view.maze.CosTable[1440] * 10;
+  volatile float moved_x = 128 + step_x;
+  EXPECT_EQ(view.maze.PlayerX, moved_x - step_x);
+  EXPECT_NEAR(view.maze.PlayerX, 128, 1e-4);
+  EXPECT_EQ(view.maze.PlayerY, 128);
+  view.KeyUp(kUp);
+  view.KeyDown(kDown);  // backwards is free
+  view.MoveOrTurn();
+  EXPECT_EQ(view.maze.PlayerY, 128 - view.maze.SinTable[1440] * 10);
+}
+
+TEST_F(ViewTest, EscapeAndSpaceActOnlyWhenReleased) {
+  view.KeyDown(kSpace);
+  view.KeyDown(kEscape);
+  EXPECT_FALSE(view.dMap);
+  view.KeyUp(kSpace);
+  EXPECT_TRUE(view.dMap);
+  view.KeyUp(kSpace);
+  EXPECT_FALSE(view.dMap);
+}
+
+TEST(RealTextTest, GivesTheShortestDigitsWithTheDecimalSeparator) {
+  EXPECT_EQ(RealText(128.0f, '.'), "128");
+  EXPECT_EQ(RealText(128.5f, '.'), "128.5");
+  EXPECT_EQ(RealText(0.1f, '.'), "0.1");
+  EXPECT_EQ(RealText(137.32f, ','), "137,32");
+  EXPECT_EQ(RealText(128.0f + 0.0003272f * 10, '.'), "128.00327");
+}
+
+// --- Whole runs through the headless host ---------------------------------
+
+platform::host::HeadlessRun RunMaze(const std::vector<std::string>& args) {
+  platform::host::UseSdlBitmapReader();
+  return platform::host::RunHeadless(
+      "maze_window", MAZE_WINDOW_DATA_DIR,
+      [](platform::Machine& machine, const platform::host::Options& options) {
+        RunMazeWindow(machine, options.data.empty() ? MAZE_WINDOW_DATA_DIR : options.data);
+      },
+      args);
+}
+
+uint16_t DumpPixel(const std::vector<uint8_t>& dump, int width, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 2;
+  return static_cast<uint16_t>(dump[i] | (dump[i + 1] << 8));
+}
+
+const char* kWalk = "+up wait:20 -up +right wait:10 -right esc";
+
+struct Mode {
+  const char* name;
+  const char* menu_keys;
+  std::size_t dump_size;
+};
+
+class WholeRunTest : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(WholeRunTest, AWalkGivesTheSamePictureEveryTime) {
+  const Mode m = GetParam();
+  const std::string walk = std::string(m.menu_keys) + " " + kWalk;
+  const platform::host::HeadlessRun first = RunMaze({"--keys", walk});
+  const platform::host::HeadlessRun second = RunMaze({"--keys", walk});
+  const platform::host::HeadlessRun start = RunMaze({"--keys", m.menu_keys});
+  ASSERT_EQ(first.exit_status, 0) << first.error_output;
+  EXPECT_EQ(first.error_output, "");
+  ASSERT_EQ(first.dump.size(), m.dump_size);
+  EXPECT_EQ(first.dump, second.dump);
+  ASSERT_EQ(start.exit_status, 0) << start.error_output;
+  ASSERT_EQ(start.dump.size(), m.dump_size);
+  EXPECT_NE(first.dump, start.dump) << "the walk moved the view";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WholeRunTest,
+                         ::testing::Values(Mode{"full_screen", "enter", 320 * 200 * 2},
+                                           Mode{"with_map", "tab enter", 640 * 480 * 2}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(WholeRun, TheMapPanelShowsTheStartPositionTexts) {
+  const platform::host::HeadlessRun run = RunMaze({"--keys", "tab enter"});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  ASSERT_EQ(run.dump.size(), 614400u);
+  Surface want(320, 48);
+  const uint16_t green = Rgb565(0, 255, 0);
+  platform::forms::DrawText(want, 0, 0, "Beobachter X:128", green);
+  platform::forms::DrawText(want, 0, 16, "Beobachter Y:128", green);
+  platform::forms::DrawText(want, 0, 32, "Beobachter Richtung:90 Grad", green);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_EQ(DumpPixel(run.dump, 640, 320 + x, y), want.Pixel(x, y)) << x << "," << y;
+    }
+  }
+  // The map: cell (0, 0) a red square with a black outline, cell (2, 2) black.
+  EXPECT_EQ(DumpPixel(run.dump, 640, 320 + 16, 160 + 16), Rgb565(255, 0, 0));
+  EXPECT_EQ(DumpPixel(run.dump, 640, 320, 160), 0);
+  EXPECT_EQ(DumpPixel(run.dump, 640, 320 + 64 + 20, 160 + 64 + 28), 0);
+  // Below the view, left of the map: black.
+  EXPECT_EQ(DumpPixel(run.dump, 640, 100, 300), 0);
+}
+
+TEST(WholeRun, SpaceShowsTheMinimapOnlyInTheFullScreenView) {
+  const platform::host::HeadlessRun plain = RunMaze({"--keys", "enter wait:1"});
+  const platform::host::HeadlessRun with_map = RunMaze({"--keys", "enter space wait:1"});
+  ASSERT_EQ(with_map.exit_status, 0) << with_map.error_output;
+  ASSERT_EQ(with_map.dump.size(), 128000u);
+  EXPECT_EQ(DumpPixel(with_map.dump, 320, 299, 0), Rgb565(0, 255, 0));  // cell (0, 0), a wall
+  EXPECT_EQ(DumpPixel(with_map.dump, 320, 301, 2), Rgb565(255, 0, 0));  // the player's cell (2, 2)
+  EXPECT_NE(DumpPixel(plain.dump, 320, 299, 0), Rgb565(0, 255, 0));
+  EXPECT_NE(DumpPixel(plain.dump, 320, 301, 2), Rgb565(255, 0, 0));
+  // In the map view Space changes nothing to see.
+  const platform::host::HeadlessRun map_plain = RunMaze({"--keys", "tab enter wait:1"});
+  const platform::host::HeadlessRun map_space = RunMaze({"--keys", "tab enter space wait:1"});
+  EXPECT_EQ(map_plain.dump, map_space.dump);
+}
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Map.dat", "Map2.dat", "wall.bmp", "cloud2.bmp"}) {
+      fs::copy_file(fs::path(MAZE_WINDOW_DATA_DIR) / name, folder_ / name);
+    }
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc) << text;
+  }
+  std::string Dos(const std::string& name) const { return folder_.string() + "\\" + name; }
+  platform::forms::TestFolder temp_{"maze_window_data_"};
+  const fs::path& folder_ = temp_.path();
+};
+
+TEST_F(DataFolderTest, TheFilesOfTheDataFolderAreUsed) {
+  // An empty square room: from the start the view looks far down the room.
+  std::string map;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) map += (x == 0 || y == 0 || x == 9 || y == 9) ? "1 " : "0 ";
+  }
+  Write("MAP2.DAT", map);
+  fs::remove(folder_ / "Map2.dat");
+  Write("MAP2.DAT", map);
+  const platform::host::HeadlessRun own = RunMaze({"--data", folder_.string(), "--keys", "tab enter"});
+  const platform::host::HeadlessRun shipped = RunMaze({"--keys", "tab enter"});
+  ASSERT_EQ(own.exit_status, 0) << own.error_output;
+  ASSERT_EQ(own.dump.size(), 614400u);
+  EXPECT_NE(own.dump, shipped.dump);
+  // Cell (1, 1) of the panel's map is free in this room.
+  EXPECT_EQ(DumpPixel(own.dump, 640, 320 + 32 + 16, 160 + 32 + 8), 0);
+}
+
+struct BadData {
+  const char* name;
+  const char* file;
+  const char* contents;  // nullptr: the file is removed
+  const char* menu_keys;
+  const char* error;
+};
+
+class BadDataTest : public DataFolderTest, public ::testing::WithParamInterface<BadData> {};
+
+TEST_P(BadDataTest, EndsWithOneLineNamingTheFile) {
+  const BadData b = GetParam();
+  if (b.contents == nullptr) {
+    fs::remove(folder_ / b.file);
+  } else {
+    Write(b.file, b.contents);
+  }
+  const platform::host::HeadlessRun run = RunMaze({"--data", folder_.string(), "--keys", b.menu_keys});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.error_output, "maze_window: " + std::string(b.error) + ": " + Dos(b.file) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadDataTest,
+    ::testing::Values(BadData{"missing_map", "Map.dat", nullptr, "enter", "File not found"},
+                      BadData{"short_map", "Map2.dat", "1,1,1", "tab enter", "Input past end of file"},
+                      BadData{"bad_number", "Map.dat", "1,1,zwei", "enter", "Bad number"},
+                      BadData{"overflow", "Map2.dat", "1,99999", "tab enter", "Overflow"},
+                      BadData{"missing_wall", "wall.bmp", nullptr, "enter", "File not found"},
+                      BadData{"broken_background", "cloud2.bmp", "no picture", "tab enter", "Bad file format"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WholeRun, ClosingTheMenuWithoutAChoiceEndsCleanly) {
+  const platform::host::HeadlessRun run = RunMaze({"--keys", "tab"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output, "");
+  // No display was set up, so there is no 16-bit picture to dump (the menu is a window, not a display).
+  EXPECT_TRUE(run.dump.empty()) << "dumped " << run.dump.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace maze_window

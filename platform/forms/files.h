@@ -1,0 +1,33 @@
+// Files of the windowed system: Windows-style paths on host folders, sequential
+// number input and bitmap pictures.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/forms/surface.h"
+#include "platform/machine/dos_files.h"
+
+namespace platform::forms {
+
+// The host file or folder a Windows-style path names: both '\' and '/'
+// separate names, and each name is matched without regard to case (an exact
+// match first). Nothing when a name is not found.
+std::optional<std::filesystem::path> FindWindowsPath(std::string_view path);
+
+// Opens a text file for sequential number input. RuntimeError "File not found"
+// naming the path when it cannot be read; the reader's errors name it too.
+NumberReader OpenNumberInput(std::string_view path);
+
+// Reads a bitmap file into a 16-bit picture of its own size; nothing when the
+// file is not a picture it can read. The host provides the reader.
+using BitmapReader = std::optional<Surface> (*)(const std::filesystem::path& file);
+void SetBitmapReader(BitmapReader reader);
+
+// Loads the bitmap file and fits it to width x height by nearest-neighbour
+// sampling (a width or height of 0 keeps the file's own). RuntimeError
+// "File not found" or "Bad file format" naming the path.
+Surface LoadPicture(std::string_view path, int width, int height);
+
+}  // namespace platform::forms

@@ -1,0 +1,151 @@
+#include "platform/forms/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/forms/test_folder.h"
+
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine/errors.h"
+
+namespace platform::forms {
+namespace {
+
+namespace fs = std::filesystem;
+
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder_ / "Sub");
+  }
+  void TearDown() override {
+    SetBitmapReader(nullptr);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+  }
+  // The folder as the program sees it, joined with a Windows-style name.
+  std::string Path(const std::string& windows_name) const { return folder_.string() + windows_name; }
+  std::vector<int> ReadInts(const std::string& windows_name, int count) {
+    NumberReader reader = OpenNumberInput(Path(windows_name));
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i) values.push_back(reader.NextInt16());
+    return values;
+  }
+  std::string ErrorOf(const std::string& windows_name, int count) {
+    try {
+      ReadInts(windows_name, count);
+    } catch (const RuntimeError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  platform::forms::TestFolder temp_{"forms_files_"};
+  const fs::path& folder_ = temp_.path();
+};
+
+TEST_F(FilesTest, NumbersReadTheSameWhateverTheirLayout) {
+  Write("one.dat", "1\n0\n1\n0\n0\n1\n1\n1\n2\n");
+  Write("rows.dat", "1,0,1\r\n0,0,1\r\n1,1,2\r\n");
+  Write("mixed.dat", "  1 , 0,1\t0\n\n 0 1 1,1  2");
+  const std::vector<int> want{1, 0, 1, 0, 0, 1, 1, 1, 2};
+  EXPECT_EQ(ReadInts("\\one.dat", 9), want);
+  EXPECT_EQ(ReadInts("\\rows.dat", 9), want);
+  EXPECT_EQ(ReadInts("\\mixed.dat", 9), want);
+}
+
+TEST_F(FilesTest, NumbersRoundHalfToEvenAndExtraNumbersAreNotRead) {
+  Write("halves.dat", "2.5, 3.5, -2.5, 0.5, 1.5, 32767, -32768, 7.49 garbage");
+  EXPECT_EQ(ReadInts("\\halves.dat", 7), (std::vector<int>{2, 4, -2, 0, 2, 32767, -32768}));
+}
+
+struct BadInput {
+  const char* name;
+  const char* text;
+  int count;
+  const char* error;
+};
+
+class NumberErrorTest : public FilesTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(NumberErrorTest, IsARunTimeErrorNamingTheFile) {
+  const BadInput bad = GetParam();
+  Write("Map.dat", bad.text);
+  EXPECT_EQ(ErrorOf("\\Map.dat", bad.count), std::string(bad.error) + ": " + Path("\\Map.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, NumberErrorTest,
+                         ::testing::Values(BadInput{"not_a_number", "1,2,x,4", 4, "Bad number"},
+                                           BadInput{"too_big", "1,32768", 2, "Overflow"},
+                                           BadInput{"too_small", "-32769", 1, "Overflow"},
+                                           BadInput{"short_file", "1,2,3", 4, "Input past end of file"},
+                                           BadInput{"empty_file", "", 1, "Input past end of file"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(FilesTest, NamesMatchWithoutRegardToCaseAndEitherSeparator) {
+  Write("Sub/Map2.dat", "5 6");
+  EXPECT_EQ(ReadInts("\\SUB\\map2.DAT", 2), (std::vector<int>{5, 6}));
+  EXPECT_EQ(ReadInts("/sub/MAP2.dat", 2), (std::vector<int>{5, 6}));
+  ASSERT_TRUE(FindWindowsPath(Path("\\sub\\map2.dat")));
+  EXPECT_EQ(*FindWindowsPath(Path("\\sub\\map2.dat")), folder_ / "Sub" / "Map2.dat");
+  EXPECT_FALSE(FindWindowsPath(Path("\\sub\\map3.dat")));
+}
+
+TEST_F(FilesTest, AMissingFileIsFileNotFound) {
+  EXPECT_EQ(ErrorOf("\\Map.dat", 1), "File not found: " + Path("\\Map.dat"));
+  EXPECT_EQ(ErrorOf("\\Sub", 1), "File not found: " + Path("\\Sub"));  // a folder is no file
+}
+
+// A reader standing in for the host's: "bitmaps" of the form "W H" whose
+// pixels are numbered, anything else unreadable.
+std::optional<Surface> FakeReader(const fs::path& file) {
+  std::ifstream in(file);
+  int w = 0, h = 0;
+  if (!(in >> w >> h)) return std::nullopt;
+  Surface s(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) s.Pixel(x, y) = static_cast<uint16_t>(100 * y + x);
+  }
+  return s;
+}
+
+TEST_F(FilesTest, PicturesAreFittedToTheRequestedSize) {
+  SetBitmapReader(&FakeReader);
+  Write("Wall.BMP", "2 2");
+  const Surface same = LoadPicture(Path("\\wall.bmp"), 2, 2);
+  EXPECT_EQ(same.width(), 2);
+  EXPECT_EQ(same.Pixel(1, 1), 101);
+  const Surface fitted = LoadPicture(Path("\\wall.bmp"), 64, 64);
+  ASSERT_EQ(fitted.width(), 64);
+  ASSERT_EQ(fitted.height(), 64);
+  EXPECT_EQ(fitted.Pixel(31, 31), 0);
+  EXPECT_EQ(fitted.Pixel(32, 0), 1);
+  EXPECT_EQ(fitted.Pixel(63, 63), 101);
+  const Surface own = LoadPicture(Path("\\wall.bmp"), 0, 0);
+  EXPECT_EQ(own.width(), 2);
+}
+
+TEST_F(FilesTest, UnreadablePicturesAreRunTimeErrors) {
+  SetBitmapReader(&FakeReader);
+  Write("cloud2.bmp", "not a picture");
+  auto error_of = [&](const std::string& name) -> std::string {
+    try {
+      LoadPicture(Path(name), 320, 200);
+    } catch (const RuntimeError& error) {
+      return error.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(error_of("\\cloud2.bmp"), "Bad file format: " + Path("\\cloud2.bmp"));
+  EXPECT_EQ(error_of("\\missing.bmp"), "File not found: " + Path("\\missing.bmp"));
+}
+
+}  // namespace
+}  // namespace platform::forms

@@ -1,0 +1,182 @@
+#include "platform/forms/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/machine/errors.h"
+#include "platform/machine/keys.h"
+#include "platform/machine/test_host.h"
+
+namespace platform::forms {
+namespace {
+
+InputEvent Down(Key key) { return {InputEvent::Kind::kKeyDown, key, 0, 0}; }
+InputEvent Up(Key key) { return {InputEvent::Kind::kKeyUp, key, 0, 0}; }
+InputEvent ClickAt(int x, int y) { return {InputEvent::Kind::kClick, {}, x, y}; }
+
+// A form that writes down its events.
+class LogForm : public Form {
+ public:
+  explicit LogForm(Application& app) : Form(app) {}
+  std::vector<std::string> log;
+  void Load() override { log.push_back("Load"); }
+  void QueryUnload() override {
+    log.push_back("QueryUnload");
+    app().Unload(*this);  // as the view form does; must not raise QueryUnload again
+  }
+  void KeyDown(int code) override { log.push_back("KeyDown " + std::to_string(code)); }
+  void KeyUp(int code) override { log.push_back("KeyUp " + std::to_string(code)); }
+  void Click() override { log.push_back("Click"); }
+};
+
+// The menu's shape: 2910 x 2040 twips, two buttons that unload it.
+class MenuForm : public LogForm {
+ public:
+  explicit MenuForm(Application& app) : LogForm(app) {
+    caption = "Reveravido";
+    width = 2910;
+    height = 2040;
+    first = {"Full-Screen Reveravido (320x200)", 240, 240, 2415, 735, [this] { Choose("first"); }};
+    second = {"Reveravido mit 2D-Karte (640x480)", 240, 1080, 2415, 735, [this] { Choose("second"); }};
+    AddButton(first);
+    AddButton(second);
+  }
+  void Choose(const std::string& which) {
+    chosen.push_back(which);
+    shown = app().machine().CurrentFrame();
+    app().Unload(*this);
+  }
+  Frame shown;  // what the display showed when a button was pressed
+  Button first;
+  Button second;
+  std::vector<std::string> chosen;
+};
+
+class FormsTest : public ::testing::Test {
+ protected:
+  TestHost host;
+  Machine machine{host};
+  Application app{machine, "/some/folder/"};
+};
+
+TEST_F(FormsTest, TheProgramFolderHasNoTrailingSeparator) { EXPECT_EQ(app.Path(), "/some/folder"); }
+
+struct MenuCase {
+  const char* name;
+  std::vector<InputEvent> events;
+  std::string chosen;
+};
+
+class MenuKeysTest : public FormsTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuKeysTest, PressesTheRightButtonOnce) {
+  LogForm owner(app);
+  MenuForm menu(app);
+  for (const InputEvent& e : GetParam().events) host.events.push_back(e);
+  app.Run(owner);
+  app.ShowModal(menu, owner);
+  EXPECT_EQ(menu.chosen, std::vector<std::string>{GetParam().chosen});
+  EXPECT_FALSE(menu.loaded());
+  EXPECT_EQ(menu.log.front(), "Load");
+  EXPECT_EQ(menu.log.back(), "QueryUnload");
+  EXPECT_EQ(std::count(menu.log.begin(), menu.log.end(), "QueryUnload"), 1);
+  // While it was up, the menu was shown as a window of its size, not a full-screen display.
+  EXPECT_EQ(menu.shown.kind, FrameKind::kRgb565);
+  EXPECT_EQ(menu.shown.width, 194);
+  EXPECT_EQ(menu.shown.height, 136);
+  EXPECT_FALSE(menu.shown.exclusive);
+  EXPECT_TRUE(owner.loaded());
+  // The menu's own keys never reach the form behind it.
+  EXPECT_EQ(owner.log, std::vector<std::string>{"Load"});
+  EXPECT_EQ(machine.CurrentFrame().kind, FrameKind::kText);  // the menu is gone from the display
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuKeysTest,
+    ::testing::Values(
+        MenuCase{"enter", {Down(keys::kEnter), Up(keys::kEnter)}, "first"},
+        MenuCase{"tab_enter", {Down(keys::kTab), Up(keys::kTab), Down(keys::kEnter), Up(keys::kEnter)}, "second"},
+        MenuCase{"tab_tab_enter", {Down(keys::kTab), Down(keys::kTab), Down(keys::kEnter)}, "first"},
+        MenuCase{"space_on_release", {Down(keys::kTab), Down(keys::kSpace), Up(keys::kSpace)}, "second"},
+        MenuCase{"other_keys_ignored", {Down(keys::kEscape), Up(keys::kEscape), Down(KeyForCharacter('a')),
+                                        Down(keys::kEnter)}, "first"},
+        MenuCase{"click_second", {ClickAt(16, 72)}, "second"},
+        MenuCase{"click_first_corner", {ClickAt(176, 64)}, "first"},
+        MenuCase{"click_beside_then_first", {ClickAt(15, 20), ClickAt(16, 121), ClickAt(100, 30)}, "first"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FormsTest, TheMenuIsShownAsAFormOfItsSizeWithTheFocusMarked) {
+  LogForm owner(app);
+  MenuForm menu(app);
+  app.Run(owner);
+  // Look at the picture between the hand-throughs: the test host's events are taken one at a time.
+  host.events = {Down(keys::kTab)};
+  try {
+    app.ShowModal(menu, owner);
+  } catch (const ProgramClosed&) {
+  }
+  // The script ran out with the menu open: closing it unloads it.
+  EXPECT_FALSE(menu.loaded());
+  EXPECT_TRUE(menu.chosen.empty());
+
+  const Surface picture_first = Application::DrawForm(menu);
+  EXPECT_EQ(picture_first.width(), 194);
+  EXPECT_EQ(picture_first.height(), 136);
+  // The buttons' faces are grey at their middles, with a dark edge at the bottom right.
+  EXPECT_EQ(picture_first.Pixel(20, 18 + 24), Rgb565(192, 192, 192));
+  EXPECT_EQ(picture_first.Pixel(16 + 160, 16 + 48), Rgb565(0, 0, 0));
+  EXPECT_EQ(picture_first.Pixel(16 + 160, 72 + 48), Rgb565(0, 0, 0));
+  // The caption is drawn in the title bar.
+  int caption_pixels = 0;
+  for (int y = 1; y < 15; ++y) {
+    for (int x = 1; x < 100; ++x) caption_pixels += picture_first.Pixel(x, y) == Rgb565(255, 255, 255);
+  }
+  EXPECT_GT(caption_pixels, 40);
+}
+
+TEST_F(FormsTest, TabMovesTheFocusAndChangesThePicture) {
+  MenuForm menu(app);
+  const Surface before = Application::DrawForm(menu);
+  LogForm owner(app);
+  app.Run(owner);
+  host.events = {Down(keys::kTab)};
+  try {
+    app.ShowModal(menu, owner);
+  } catch (const ProgramClosed&) {
+  }
+  EXPECT_EQ(menu.focused_button(), 1);
+  const Surface after = Application::DrawForm(menu);
+  EXPECT_NE(std::vector<uint16_t>(before.data(), before.data() + 194 * 136),
+            std::vector<uint16_t>(after.data(), after.data() + 194 * 136));
+}
+
+TEST_F(FormsTest, EventsReachTheActiveFormAsKeyCodes) {
+  LogForm form(app);
+  app.Run(form);
+  host.events = {Down(keys::kLeft), Up(keys::kLeft), Down(keys::kSpace), Up(keys::kEscape), ClickAt(3, 4)};
+  for (int i = 0; i < 5; ++i) app.DoEvents();
+  EXPECT_EQ(form.log, (std::vector<std::string>{"Load", "KeyDown 37", "KeyUp 37", "KeyDown 32", "KeyUp 27", "Click"}));
+}
+
+TEST_F(FormsTest, ClosingTheWindowUnloadsTheActiveFormOnceThenEndsTheProgram) {
+  LogForm form(app);
+  app.Run(form);
+  EXPECT_THROW(app.DoEvents(), ProgramClosed);  // no events left: the window is closed
+  EXPECT_EQ(form.log, (std::vector<std::string>{"Load", "QueryUnload"}));
+  EXPECT_FALSE(form.loaded());
+}
+
+TEST_F(FormsTest, UnloadingRaisesQueryUnloadOnceAndEndStopsTheProgram) {
+  LogForm form(app);
+  app.Run(form);
+  app.Unload(form);
+  app.Unload(form);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"Load", "QueryUnload"}));
+  EXPECT_THROW(app.End(), ProgramEnded);
+}
+
+}  // namespace
+}  // namespace platform::forms
