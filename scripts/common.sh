@@ -7,8 +7,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Packages: compiler and build tools, the test and benchmark libraries, SDL2,
-# libpng, and for the real-window test Xvfb, xdotool and ImageMagick.
-PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev
+# libpng, giflib, and for the real-window test Xvfb, xdotool and ImageMagick.
+PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
           xvfb xdotool imagemagick)
 
 need_packages() {

@@ -1,0 +1,51 @@
+#include "platform/host/frame_texture.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace platform::host {
+
+FrameTexture::~FrameTexture() {
+  if (indexed_) SDL_DestroyTexture(indexed_);
+  if (surface_) SDL_DestroyTexture(surface_);
+}
+
+SDL_Texture* FrameTexture::Make(Uint32 format, int width, int height) {
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture) throw std::runtime_error(std::string("cannot make a texture: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);  // sharp pixels
+  return texture;
+}
+
+SDL_Texture* FrameTexture::Update(const Frame& frame) {
+  switch (frame.kind) {
+    case FrameKind::kText:
+      return nullptr;
+    case FrameKind::kIndexed: {
+      if (!frame.video || !frame.palette) return nullptr;
+      if (!indexed_) indexed_ = Make(SDL_PIXELFORMAT_ARGB8888, kScreenWidth, kScreenHeight);
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(indexed_, nullptr, &pixels, &pitch) != 0)
+        throw std::runtime_error(std::string("cannot lock a texture: ") + SDL_GetError());
+      pixels_.Convert(*frame.video, *frame.palette, pixels, pitch);
+      SDL_UnlockTexture(indexed_);
+      return indexed_;
+    }
+    case FrameKind::kRgb565: {
+      if (!frame.rgb565 || frame.width <= 0 || frame.height <= 0) return nullptr;
+      if (!surface_ || surface_width_ != frame.width || surface_height_ != frame.height) {
+        if (surface_) SDL_DestroyTexture(surface_);
+        surface_ = nullptr;
+        surface_ = Make(SDL_PIXELFORMAT_RGB565, frame.width, frame.height);
+        surface_width_ = frame.width;
+        surface_height_ = frame.height;
+      }
+      SDL_UpdateTexture(surface_, nullptr, frame.rgb565, frame.width * 2);
+      return surface_;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,35 @@
+// A frame brought into a texture of the window's renderer.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include "platform/host/indexed_pixels.h"
+#include "platform/machine/frame.h"
+
+namespace platform::host {
+
+class FrameTexture {
+ public:
+  explicit FrameTexture(SDL_Renderer* renderer) : renderer_(renderer) {}
+  ~FrameTexture();
+  FrameTexture(const FrameTexture&) = delete;
+  FrameTexture& operator=(const FrameTexture&) = delete;
+
+  // Brings the frame's pixels into a streaming texture and returns it;
+  // nothing for a text mode frame, which shows black. 256-colour frames go
+  // through the palette into a 32-bit texture, 16-bit frames into an RGB565
+  // texture as they are. Throws std::runtime_error when SDL fails.
+  SDL_Texture* Update(const Frame& frame);
+
+ private:
+  SDL_Texture* Make(Uint32 format, int width, int height);
+
+  SDL_Renderer* renderer_;
+  SDL_Texture* indexed_ = nullptr;
+  SDL_Texture* surface_ = nullptr;
+  int surface_width_ = 0;
+  int surface_height_ = 0;
+  IndexedPixels pixels_;
+};
+
+}  // namespace platform::host

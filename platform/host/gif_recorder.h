@@ -1,0 +1,69 @@
+// Records what a run shows as an animated GIF (giflib): one frame per picture
+// that changed, delays from the timer, a palette per frame, and only the
+// rectangle that changed stored where the palette stayed the same.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/frame.h"
+
+namespace platform::host {
+
+class GifRecorder {
+ public:
+  explicit GifRecorder(std::string path);
+  ~GifRecorder();
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+
+  // A picture shown at `seconds` on the timer. An unchanged picture only makes
+  // the frame before it last longer. A picture of another size than the first
+  // starts the recording again (maze_window's menu, then its display).
+  void Add(const Frame& frame, double seconds);
+
+  // Writes the last frame and closes the file; false with `error` set when the
+  // file could not be written. Nothing is written when no picture was added.
+  bool Finish(std::string& error);
+
+  // The number of frames written so far (the pending one not counted).
+  int frames_written() const { return frames_written_; }
+
+ private:
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> indices;       // one palette index a pixel
+    std::vector<uint8_t> palette;       // 256 x red, green, blue, 8 bits each
+    std::vector<uint8_t> source;        // the frame as shown, to see whether it changed
+    double seconds = 0;
+  };
+
+  static Picture Convert(const Frame& frame, double seconds);
+  bool Open();
+  bool Write(const Picture& picture, int delay_centiseconds);
+
+  std::string path_;
+  struct GifFile;
+  std::unique_ptr<GifFile> file_;
+  bool failed_ = false;
+  std::string error_;
+  bool have_pending_ = false;
+  Picture pending_;
+  Picture canvas_;                      // what the frames written so far add up to
+  double start_seconds_ = 0;
+  double last_seconds_ = 0;
+  double wrap_ = 0;                     // 86400 for every midnight passed
+  int64_t written_centiseconds_ = 0;
+  int frames_written_ = 0;
+};
+
+// Picks at most 256 colours for a 16-bit picture (median cut over its
+// histogram) and maps every pixel to the nearest of them. Exact when the
+// picture has 256 colours or fewer.
+void QuantiseRgb565(const uint16_t* pixels, int count, std::vector<uint8_t>& indices,
+                    std::vector<uint8_t>& palette);
+
+}  // namespace platform::host

@@ -1,0 +1,59 @@
+#include "platform/host/headless_host.h"
+
+#include "platform/machine/errors.h"
+
+namespace platform::host {
+
+bool ScriptPoll(KeyScript& script, KeyboardBuffer& buffer) {
+  auto step = script.TakeStep();
+  if (!step) return false;
+  if (step->kind == ScriptToken::Kind::kType || step->kind == ScriptToken::Kind::kPress)
+    buffer.Push(step->key);
+  return true;
+}
+
+bool ScriptWait(KeyScript& script, KeyboardBuffer& buffer) {
+  auto key = script.TakeKey();
+  if (!key) return false;
+  buffer.Push(*key);
+  return true;
+}
+
+bool ScriptEvents(KeyScript& script, std::deque<InputEvent>& events) {
+  auto step = script.TakeStep();
+  if (!step) return false;
+  using Kind = InputEvent::Kind;
+  switch (step->kind) {
+    case ScriptToken::Kind::kType:
+      events.push_back({Kind::kKeyDown, step->key});
+      events.push_back({Kind::kKeyUp, step->key});
+      break;
+    case ScriptToken::Kind::kPress:
+      events.push_back({Kind::kKeyDown, step->key});
+      break;
+    case ScriptToken::Kind::kRelease:
+      events.push_back({Kind::kKeyUp, step->key});
+      break;
+    case ScriptToken::Kind::kWait:
+      break;
+  }
+  return true;
+}
+
+void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) {
+  timer_.Advance();
+  if (read == KeyRead::kWait) {
+    outputs_.AtWait(shown);
+    if (!buffer.Empty()) return;
+    if (!ScriptWait(script_, buffer)) throw ProgramClosed{};
+    return;
+  }
+  if (!ScriptPoll(script_, buffer)) throw ProgramClosed{};
+}
+
+void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame&) {
+  timer_.Advance();
+  if (!ScriptEvents(script_, events)) throw ProgramClosed{};
+}
+
+}  // namespace platform::host

@@ -1,0 +1,34 @@
+#include "platform/host/headless_run.h"
+
+#include <sstream>
+
+#include "platform/host/session.h"
+
+namespace platform::host {
+
+HeadlessRun RunHeadless(const char* name, const char* data_folder,
+                        const std::function<void(Machine&, const Options&)>& run,
+                        const std::vector<std::string>& args) {
+  std::vector<const char*> argv{name, "--headless"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  HeadlessRun result;
+  std::ostringstream out;
+  std::ostringstream err;
+  Options options;
+  if (auto status = CheckOptions(static_cast<int>(argv.size()), argv.data(), name, options, out, err)) {
+    result.exit_status = *status;
+  } else {
+    PictureOutputs outputs(options, /*keep=*/true);
+    result.exit_status = RunHeadlessSession(outputs, options, name, data_folder, run, err);
+    result.dump = outputs.dump();
+    result.shots = outputs.shots();
+  }
+  result.error_output = err.str();
+  return result;
+}
+
+HeadlessRun RunHeadless(const DosProgramInfo& program, const std::vector<std::string>& args) {
+  return RunHeadless(program.name, program.data_folder, DosRun(program.entry), args);
+}
+
+}  // namespace platform::host

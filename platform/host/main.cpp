@@ -1,0 +1,38 @@
+#include "platform/host/main.h"
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/host/program_files.h"
+#include "platform/host/session.h"
+#include "platform/host/window_host.h"
+
+namespace platform::host {
+
+int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
+               const std::function<void(Machine&, const Options&)>& run) {
+  Options options;
+  if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr)) return *status;
+  // Installed, the data folder lies under the prefix beside bin/; it is also
+  // the program's folder unless --data names another.
+  const std::string data = DataFolderOf(name, data_folder, ExecutableFolder());
+  if (options.data.empty()) options.data = data;
+  data_folder = data.c_str();
+  PictureOutputs outputs(options, /*keep=*/false);
+  if (options.headless) return RunHeadlessSession(outputs, options, name, data_folder, run, std::cerr);
+  std::unique_ptr<WindowHost> host;
+  try {
+    host = std::make_unique<WindowHost>(options, name, outputs);
+  } catch (const std::exception& error) {
+    std::cerr << name << ": " << error.what() << '\n';
+    return 1;
+  }
+  return RunSession(*host, outputs, options, name, data_folder, run, std::cerr);
+}
+
+int RunDosProgram(int argc, char** argv, const DosProgramInfo& program) {
+  return RunProgram(argc, argv, program.name, program.data_folder, DosRun(program.entry));
+}
+
+}  // namespace platform::host

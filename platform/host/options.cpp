@@ -1,0 +1,176 @@
+#include "platform/host/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/host/key_script.h"
+
+namespace platform::host {
+
+namespace {
+
+// Seconds as a plain decimal number (digits with an optional fraction).
+bool ParseSeconds(const std::string& text, double& seconds) {
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
+  if (value < 0 || value >= 86400) return false;
+  seconds = value;
+  return true;
+}
+
+bool ParseScale(const std::string& text, int& scale) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 16) return false;
+  scale = value;
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string name(arg);
+    std::optional<std::string> inline_value;
+    if (arg.starts_with("--")) {
+      auto equals = arg.find('=');
+      if (equals != std::string_view::npos) {
+        name = std::string(arg.substr(0, equals));
+        inline_value = std::string(arg.substr(equals + 1));
+      }
+    }
+    // Takes the option's value: after '=' or the next argument.
+    // An empty value is missing too, except for a key script.
+    auto value = [&](std::string& out) {
+      if (inline_value) {
+        out = *inline_value;
+      } else if (i + 1 < argc) {
+        out = argv[++i];
+      } else {
+        error = "missing value for " + name;
+        return false;
+      }
+      if (out.empty() && name != "--keys") {
+        error = "missing value for " + name;
+        return false;
+      }
+      return true;
+    };
+    auto flag = [&](bool& out) {
+      if (inline_value) {
+        error = name + " takes no value";
+        return false;
+      }
+      out = true;
+      return true;
+    };
+
+    std::string text;
+    if (name == "--headless") {
+      if (!flag(options.headless)) return std::nullopt;
+    } else if (name == "--window") {
+      if (!flag(options.window)) return std::nullopt;
+    } else if (name == "--fullscreen") {
+      if (!flag(options.fullscreen)) return std::nullopt;
+    } else if (name == "--help") {
+      if (!flag(options.help)) return std::nullopt;
+    } else if (name == "--keys") {
+      if (!value(options.keys)) return std::nullopt;
+      std::string script_error;
+      if (!ParseKeyScript(options.keys, script_error)) {
+        error = "--keys: " + script_error;
+        return std::nullopt;
+      }
+    } else if (name == "--shot") {
+      if (!value(options.shot)) return std::nullopt;
+    } else if (name == "--dump") {
+      if (!value(options.dump)) return std::nullopt;
+    } else if (name == "--shots") {
+      if (!value(options.shots)) return std::nullopt;
+    } else if (name == "--record") {
+      if (!value(options.record)) return std::nullopt;
+    } else if (name == "--time") {
+      if (!value(text)) return std::nullopt;
+      double seconds = 0;
+      if (!ParseSeconds(text, seconds)) {
+        error = "--time: bad number '" + text + "' (seconds from 0 to below 86400)";
+        return std::nullopt;
+      }
+      options.time = seconds;
+    } else if (name == "--scale") {
+      if (!value(text)) return std::nullopt;
+      if (!ParseScale(text, options.scale)) {
+        error = "--scale: bad number '" + text + "' (a whole number from 1 to 16)";
+        return std::nullopt;
+      }
+    } else if (name == "--drive") {
+      if (!value(text)) return std::nullopt;
+      if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        error = "--drive: expected L=DIR, got '" + text + "'";
+        return std::nullopt;
+      }
+      std::string folder = text.substr(2);
+      if (!IsFolder(folder)) {
+        error = "--drive: no such folder '" + folder + "'";
+        return std::nullopt;
+      }
+      options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
+                                  folder);
+    } else if (name == "--data") {
+      if (!value(options.data)) return std::nullopt;
+      if (!IsFolder(options.data)) {
+        error = "--data: no such folder '" + options.data + "'";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option '" + std::string(arg) + "'";
+      return std::nullopt;
+    }
+  }
+  if (options.window && options.fullscreen) {
+    error = "--window and --fullscreen exclude each other";
+    return std::nullopt;
+  }
+  if (options.headless && (options.window || options.fullscreen)) {
+    error = std::string("--headless and ") + (options.window ? "--window" : "--fullscreen") +
+            " exclude each other";
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::string UsageText(const std::string& program_name) {
+  return "usage: " + program_name +
+         " [options]\n"
+         "  --headless        run without a window: keys only from --keys, virtual timer\n"
+         "  --keys SCRIPT     keys typed in order, before the real keyboard; tokens separated\n"
+         "                    by blanks: a printable character, esc enter space tab backspace\n"
+         "                    up down left right f1..f12, TOKEN*N, +NAME / -NAME (press /\n"
+         "                    release), wait:N (N keyboard reads find nothing)\n"
+         "  --shot FILE       at the end, write the picture last shown as a PNG\n"
+         "  --dump FILE       at the end, write the raw picture last shown\n"
+         "  --shots DIR       also write DIR/000.png and DIR/000.raw, 001, ... at every wait\n"
+         "                    for a key, and at the end\n"
+         "  --time SECONDS    the timer starts at SECONDS (0 to below 86400)\n"
+         "  --drive L=DIR     DOS drive L is the folder DIR (repeatable)\n"
+         "  --data DIR        the program's folder of data files\n"
+         "  --record FILE     record what is shown as an animated GIF\n"
+         "  --window          keep a window, also for full-screen display modes\n"
+         "  --fullscreen      start on the full screen (Alt+Enter toggles)\n"
+         "  --scale N         window size N x 320 by N x 240 (1 to 16)\n"
+         "  --help            show this text\n";
+}
+
+}  // namespace platform::host

@@ -1,0 +1,130 @@
+#include "platform/host/picture_files.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace platform::host {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+uint8_t Expand5To8(unsigned component) { return static_cast<uint8_t>((component * 255 * 2 + 31) / 62); }
+
+std::runtime_error WriteError(const std::filesystem::path& path, const char* reason) {
+  return std::runtime_error("cannot write " + path.string() + ": " + reason);
+}
+
+void WritePngTo(std::FILE* file, const std::filesystem::path& path, const Frame& frame) {
+  std::vector<uint8_t> rgb = NativeRgb(frame);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(frame.width);
+  image.height = static_cast<png_uint_32>(frame.height);
+  image.format = PNG_FORMAT_RGB;
+  bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  std::string message = image.message;
+  png_image_free(&image);
+  if (!written) throw WriteError(path, message.c_str());
+}
+
+}  // namespace
+
+bool HasPicture(const Frame& frame) {
+  switch (frame.kind) {
+    case FrameKind::kIndexed:
+      return frame.video != nullptr && frame.palette != nullptr;
+    case FrameKind::kRgb565:
+      return frame.rgb565 != nullptr && frame.width > 0 && frame.height > 0;
+    case FrameKind::kText:
+      break;
+  }
+  return false;
+}
+
+bool IsDisplayPicture(const Frame& frame) {
+  return HasPicture(frame) && (frame.kind == FrameKind::kIndexed || frame.exclusive);
+}
+
+std::vector<uint8_t> RawPicture(const Frame& frame) {
+  std::vector<uint8_t> raw;
+  if (!HasPicture(frame)) return raw;
+  if (frame.kind == FrameKind::kIndexed) {
+    raw.reserve(kPictureBytes + 768);
+    raw.insert(raw.end(), frame.video->bytes, frame.video->bytes + kPictureBytes);
+    for (const Rgb6& entry : frame.palette->entries) {
+      raw.push_back(entry.red);
+      raw.push_back(entry.green);
+      raw.push_back(entry.blue);
+    }
+    return raw;
+  }
+  std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+  raw.resize(count * 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    raw[2 * i] = static_cast<uint8_t>(frame.rgb565[i] & 0xFF);
+    raw[2 * i + 1] = static_cast<uint8_t>(frame.rgb565[i] >> 8);
+  }
+  return raw;
+}
+
+std::vector<uint8_t> NativeRgb(const Frame& frame) {
+  std::vector<uint8_t> rgb;
+  if (!HasPicture(frame)) return rgb;
+  std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+  rgb.resize(count * 3);
+  if (frame.kind == FrameKind::kIndexed) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Rgb6& entry = frame.palette->entries[frame.video->bytes[i]];
+      rgb[3 * i] = Expand6To8(entry.red);
+      rgb[3 * i + 1] = Expand6To8(entry.green);
+      rgb[3 * i + 2] = Expand6To8(entry.blue);
+    }
+    return rgb;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    uint16_t value = frame.rgb565[i];
+    rgb[3 * i] = Expand5To8(value >> 11);
+    rgb[3 * i + 1] = Expand6To8(static_cast<uint8_t>((value >> 5) & 63));
+    rgb[3 * i + 2] = Expand5To8(value & 31);
+  }
+  return rgb;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw WriteError(path, std::strerror(errno));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    throw WriteError(path, std::strerror(errno));
+  if (std::fclose(file.release()) != 0) throw WriteError(path, std::strerror(errno));
+}
+
+void WritePng(const std::filesystem::path& path, const Frame& frame) {
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw WriteError(path, std::strerror(errno));
+  WritePngTo(file.get(), path, frame);
+  if (std::fclose(file.release()) != 0) throw WriteError(path, std::strerror(errno));
+}
+
+bool WritePngIfNew(const std::filesystem::path& path, const Frame& frame) {
+  // "x": the file is made only if it does not exist, so nothing is overwritten.
+  File file(std::fopen(path.c_str(), "wbx"));
+  if (!file) {
+    if (errno == EEXIST) return false;
+    throw WriteError(path, std::strerror(errno));
+  }
+  WritePngTo(file.get(), path, frame);
+  if (std::fclose(file.release()) != 0) throw WriteError(path, std::strerror(errno));
+  return true;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,41 @@
+#include "platform/host/program_files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace platform::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramFiles, TheInstalledDataFolderComesFirstThenTheBuiltInOne) {
+  const fs::path prefix = fs::temp_directory_path() / ("program_files_" + std::to_string(getpid()));
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "pagedemos" / "flipbook");
+  struct Case {
+    const char* name;
+    const char* built_in;
+    fs::path executable_folder;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"flipbook", "/src/pictures/flipbook_data", prefix / "bin", (prefix / "share/pagedemos/flipbook").string()},
+      {"maze_window", "/src/maze/maze_window/data", prefix / "bin", "/src/maze/maze_window/data"},
+      {"flipbook", "/src/pictures/flipbook_data", "/no/such/prefix/bin", "/src/pictures/flipbook_data"},
+      {"flipbook", "/src/pictures/flipbook_data", "", "/src/pictures/flipbook_data"},
+      {"blank", "", prefix / "bin", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataFolderOf(c.name, c.built_in, c.executable_folder), c.want) << c.name << " " << c.executable_folder;
+  }
+  fs::remove_all(prefix);
+}
+
+TEST(ProgramFiles, TheExecutableFolderHoldsTheTestItself) {
+  const fs::path folder = ExecutableFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(fs::exists(folder / "program_files_test"));
+}
+
+}  // namespace
+}  // namespace platform::host

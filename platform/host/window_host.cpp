@@ -1,0 +1,380 @@
+#include "platform/host/window_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+
+#include "platform/host/headless_host.h"
+#include "platform/host/picture_files.h"
+#include "platform/machine/errors.h"
+#include "platform/runtime/runtime.h"
+
+namespace platform::host {
+
+namespace {
+
+constexpr std::size_t kMaxQueuedEvents = 256;
+
+// Seconds since local midnight now, from the system clock.
+double LocalSecondsSinceMidnight() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+// The keys the BIOS gives as more than a character (and the editing keys),
+// by SDL's key code.
+std::optional<Key> SpecialKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE: return keys::kEscape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return keys::kEnter;
+    case SDLK_TAB: return keys::kTab;
+    case SDLK_BACKSPACE: return keys::kBackspace;
+    case SDLK_UP: return keys::kUp;
+    case SDLK_DOWN: return keys::kDown;
+    case SDLK_LEFT: return keys::kLeft;
+    case SDLK_RIGHT: return keys::kRight;
+    default: break;
+  }
+  if (code >= SDLK_F1 && code <= SDLK_F12) return keys::Function(static_cast<int>(code - SDLK_F1) + 1);
+  return std::nullopt;
+}
+
+// A key as the windowed system's key events name it: the special keys, the
+// blank, letters and digits.
+std::optional<Key> EventKey(SDL_Keycode code) {
+  if (auto key = SpecialKey(code)) return key;
+  if (code == SDLK_SPACE) return keys::kSpace;
+  if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9))
+    return KeyForCharacter(static_cast<char>(code));
+  return std::nullopt;
+}
+
+// The largest rectangle of the given shape inside the output, centred. With
+// `whole`, a whole multiple of the shape where one fits.
+SDL_Rect Fit(int output_width, int output_height, int width, int height, bool whole) {
+  SDL_Rect rect{0, 0, output_width, output_height};
+  if (width <= 0 || height <= 0 || output_width <= 0 || output_height <= 0) return rect;
+  int times = std::min(output_width / width, output_height / height);
+  if (whole && times >= 1) {
+    rect.w = width * times;
+    rect.h = height * times;
+  } else if (int64_t{output_width} * height > int64_t{output_height} * width) {
+    rect.h = output_height;
+    rect.w = static_cast<int>(int64_t{output_height} * width / height);
+  } else {
+    rect.w = output_width;
+    rect.h = static_cast<int>(int64_t{output_width} * height / width);
+  }
+  rect.x = (output_width - rect.w) / 2;
+  rect.y = (output_height - rect.h) / 2;
+  return rect;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs)
+    : options_(options), program_name_(std::move(program_name)), outputs_(outputs) {
+  std::string error;
+  if (auto tokens = ParseKeyScript(options.keys, error)) script_ = KeyScript(std::move(*tokens));
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() + "); try --headless");
+  // Without a display SDL falls back to drawing nowhere; only when asked for
+  // (SDL_VIDEODRIVER) is that wanted, as in tests.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && !(asked && *asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_Quit();
+    throw std::runtime_error("cannot open a window: no display; try --headless");
+  }
+  timer_start_ = Clock::now();
+  timer_start_seconds_ = options.time ? *options.time : LocalSecondsSinceMidnight();
+  wanted_fullscreen_ = options.fullscreen;
+}
+
+WindowHost::~WindowHost() {
+  texture_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+double WindowHost::SecondsSinceMidnight() {
+  double elapsed = std::chrono::duration<double>(Clock::now() - timer_start_).count();
+  return std::fmod(timer_start_seconds_ + elapsed, 86400.0);
+}
+
+WindowHost::Layout WindowHost::LayoutOf(const Frame& frame) {
+  if (frame.kind != FrameKind::kRgb565 || frame.width <= 0 || frame.height <= 0) return Layout{};
+  return Layout{frame.exclusive ? Layout::Kind::kExclusive : Layout::Kind::kForm, frame.width, frame.height};
+}
+
+void WindowHost::WindowSizeFor(const Layout& layout, int& width, int& height) const {
+  // The PC picture is shown at 4:3, 320 x 240 a scale step.
+  int base_width = layout.kind == Layout::Kind::kPc ? 320 : layout.width;
+  int base_height = layout.kind == Layout::Kind::kPc ? 240 : layout.height;
+  int scale = options_.scale;
+  if (scale == 0) {
+    // The host's choice: three times the picture where it fits well on the desktop.
+    scale = layout.kind == Layout::Kind::kPc ? 3 : 2;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      while (scale > 1 && (base_width * scale > desktop.w * 9 / 10 || base_height * scale > desktop.h * 9 / 10))
+        --scale;
+    }
+  }
+  width = base_width * scale;
+  height = base_height * scale;
+}
+
+void WindowHost::OpenWindow(const Frame& frame) {
+  layout_ = LayoutOf(frame);
+  int width = 0;
+  int height = 0;
+  WindowSizeFor(layout_, width, height);
+  fullscreen_ = wanted_fullscreen_ || (layout_.kind == Layout::Kind::kExclusive && !options_.window);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(program_name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
+  if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  texture_ = std::make_unique<FrameTexture>(renderer_);
+  SDL_StartTextInput();
+}
+
+void WindowHost::SetFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  fullscreen_ = on;
+  needs_redraw_ = true;
+}
+
+void WindowHost::UseLayout(const Layout& layout) {
+  if (layout == layout_) return;
+  bool was_exclusive = layout_.kind == Layout::Kind::kExclusive;
+  layout_ = layout;
+  if (layout.kind == Layout::Kind::kExclusive && !options_.window) {
+    SetFullscreen(true);
+  } else {
+    if (was_exclusive) SetFullscreen(wanted_fullscreen_);
+    int width = 0;
+    int height = 0;
+    WindowSizeFor(layout, width, height);
+    if (!fullscreen_) SDL_SetWindowSize(window_, width, height);
+  }
+  needs_redraw_ = true;
+}
+
+void WindowHost::Show(const Frame& frame) {
+  if (!window_) OpenWindow(frame);
+  UseLayout(LayoutOf(frame));
+  SDL_Texture* texture = texture_->Update(frame);
+  int output_width = 0;
+  int output_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  if (layout_.kind == Layout::Kind::kPc)
+    target_ = Fit(output_width, output_height, 4, 3, false);
+  else
+    target_ = Fit(output_width, output_height, layout_.width, layout_.height, true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target_);
+  SDL_RenderPresent(renderer_);
+  last_show_ = Clock::now();
+  needs_redraw_ = false;
+}
+
+void WindowHost::ShowIfDue(const Frame& frame, Clock::time_point now) {
+  if (needs_redraw_ || !window_ || now - last_show_ >= kScanOutInterval) Show(frame);
+}
+
+void WindowHost::PumpIfDue(const Frame& frame, Clock::time_point now) {
+  if (now - last_pump_ >= kPumpInterval) Pump(frame);
+}
+
+void WindowHost::Pump(const Frame& frame) {
+  last_pump_ = Clock::now();
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
+  if (closed_) throw ProgramClosed{};
+}
+
+void WindowHost::PushKey(const Key& key) {
+  // While the key script lasts, its keys alone are typed.
+  if (keyboard_ && !ScriptActive()) keyboard_->Push(key);  // a full buffer drops the key
+}
+
+void WindowHost::PushEvent(const InputEvent& event) {
+  if (events_wanted_ && !ScriptActive() && events_.size() < kMaxQueuedEvents) events_.push_back(event);
+}
+
+void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        needs_redraw_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& keysym = event.key.keysym;
+      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+        if (!event.key.repeat) {
+          wanted_fullscreen_ = !fullscreen_;
+          SetFullscreen(wanted_fullscreen_);
+        }
+        break;
+      }
+      if (keysym.sym == SDLK_F5 && (keysym.mod & KMOD_CTRL)) {
+        if (!event.key.repeat) SaveScreenshot(frame);
+        break;
+      }
+      if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
+      if (!event.key.repeat) {
+        if (auto key = EventKey(keysym.sym)) PushEvent({InputEvent::Kind::kKeyDown, *key});
+      }
+      break;
+    }
+    case SDL_KEYUP:
+      if (auto key = EventKey(event.key.keysym.sym)) PushEvent({InputEvent::Kind::kKeyUp, *key});
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = event.text.text; *c; ++c) {
+        if (*c >= ' ' && *c < 127) PushKey(KeyForCharacter(*c));
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (event.button.button != SDL_BUTTON_LEFT || target_.w <= 0 || target_.h <= 0) break;
+      // Window points to the renderer's pixels, then through the scaling to the frame's pixels.
+      int window_width = 1;
+      int window_height = 1;
+      int output_width = 1;
+      int output_height = 1;
+      SDL_GetWindowSize(window_, &window_width, &window_height);
+      SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+      int64_t x = int64_t{event.button.x} * output_width / std::max(window_width, 1) - target_.x;
+      int64_t y = int64_t{event.button.y} * output_height / std::max(window_height, 1) - target_.y;
+      if (x < 0 || y < 0 || x >= target_.w || y >= target_.h) break;
+      int frame_width = layout_.kind == Layout::Kind::kPc ? kScreenWidth : layout_.width;
+      int frame_height = layout_.kind == Layout::Kind::kPc ? kScreenHeight : layout_.height;
+      PushEvent({InputEvent::Kind::kClick, Key{}, static_cast<int>(x * frame_width / target_.w),
+                 static_cast<int>(y * frame_height / target_.h)});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowHost::SaveScreenshot(const Frame& frame) {
+  if (!HasPicture(frame)) return;
+  for (; next_screenshot_ <= 9999; ++next_screenshot_) {
+    char name[32];
+    std::snprintf(name, sizeof name, "-%04d.png", next_screenshot_);
+    std::string file = program_name_ + name;
+    try {
+      if (WritePngIfNew(file, frame)) {
+        std::cout << program_name_ << ": saved " << file << std::endl;
+        ++next_screenshot_;
+        return;
+      }
+    } catch (const std::exception& error) {
+      std::cerr << program_name_ << ": " << error.what() << std::endl;
+      return;
+    }
+  }
+}
+
+void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
+  while (buffer.Empty()) {
+    SDL_Event event;
+    // Sleeps until an event arrives; the timeout only bounds the sleep.
+    if (SDL_WaitEventTimeout(&event, 500) == 1) Handle(event, frame);
+    Pump(frame);  // the rest of what has arrived; throws when the window was closed
+    if (needs_redraw_) Show(frame);
+  }
+}
+
+void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) {
+  keyboard_ = &buffer;
+  Clock::time_point now = Clock::now();
+  if (read == KeyRead::kPoll) {
+    PumpIfDue(shown, now);
+    ShowIfDue(shown, now);
+    if (ScriptActive()) ScriptPoll(script_, buffer);
+    return;
+  }
+  outputs_.AtWait(shown);
+  Pump(shown);
+  if (!buffer.Empty()) {
+    ShowIfDue(shown, now);
+    return;
+  }
+  Show(shown);  // the picture the program waits on
+  if (ScriptActive() && ScriptWait(script_, buffer)) return;
+  SleepForKey(buffer, shown);
+}
+
+void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown) {
+  events_wanted_ = true;
+  Clock::time_point now = Clock::now();
+  PumpIfDue(shown, now);
+  ShowIfDue(shown, now);
+  if (ScriptActive()) {
+    ScriptEvents(script_, events);
+    return;
+  }
+  while (!events_.empty()) {
+    events.push_back(events_.front());
+    events_.pop_front();
+  }
+}
+
+void WindowHost::Refresh(const Frame& shown) {
+  Clock::time_point now = Clock::now();
+  PumpIfDue(shown, now);
+  ShowIfDue(shown, now);
+}
+
+void WindowHost::Present(const Frame& shown) {
+  Show(shown);
+  PumpIfDue(shown, last_show_);
+}
+
+void WindowHost::ShowError(Machine& machine, const std::string& line) {
+  if (closed_) return;
+  try {
+    // The report in the built-in font on the 256-colour screen, until a key.
+    script_ = KeyScript();
+    Runtime runtime(machine);
+    runtime.SetGraphicsMode();
+    runtime.Print(line);
+    runtime.Print("");
+    runtime.Print("Press a key.");
+    machine.keyboard().Clear();
+    Frame frame = machine.CurrentFrame();
+    Show(frame);
+    SleepForKey(machine.keyboard(), frame);
+  } catch (const ProgramClosed&) {
+  } catch (const std::exception& error) {
+    std::cerr << program_name_ << ": " << error.what() << std::endl;  // the report is on standard error already
+  }
+}
+
+}  // namespace platform::host

@@ -1,0 +1,96 @@
+// The host with a window (SDL2): the picture at 4:3 with sharp pixels, keys
+// from the PC keyboard (after those of --keys), the real timer.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/host/frame_texture.h"
+#include "platform/host/key_script.h"
+#include "platform/host/options.h"
+#include "platform/host/picture_outputs.h"
+#include "platform/host/session.h"
+
+namespace platform::host {
+
+class WindowHost : public SessionHost {
+ public:
+  // Starts SDL's video; throws std::runtime_error when there is no display.
+  // The window opens at the first picture.
+  WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void Attach(Machine& machine) override { keyboard_ = &machine.keyboard(); }
+  void ShowError(Machine& machine, const std::string& line) override;
+
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) override;
+  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown) override;
+  void Refresh(const Frame& shown) override;
+  void Present(const Frame& shown) override;
+  double SecondsSinceMidnight() override;
+
+  // How often at most the window's events are fetched, and the picture scanned out.
+  static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
+  static constexpr std::chrono::nanoseconds kScanOutInterval{1'000'000'000 / 70};
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // How the window shows the frames of a kind: the 4:3 picture of the PC, a
+  // form in a window of its size, an exclusive display on the full screen.
+  struct Layout {
+    enum class Kind { kPc, kForm, kExclusive } kind = Kind::kPc;
+    int width = kScreenWidth;
+    int height = kScreenHeight;
+    friend bool operator==(const Layout&, const Layout&) = default;
+  };
+  static Layout LayoutOf(const Frame& frame);
+
+  void OpenWindow(const Frame& frame);
+  void UseLayout(const Layout& layout);
+  void WindowSizeFor(const Layout& layout, int& width, int& height) const;
+  void SetFullscreen(bool on);
+  void Show(const Frame& frame);
+  void ShowIfDue(const Frame& frame, Clock::time_point now);
+  void PumpIfDue(const Frame& frame, Clock::time_point now);
+  void Pump(const Frame& frame);
+  void Handle(const SDL_Event& event, const Frame& frame);
+  // Sleeps until a real key arrives in the buffer, redrawing when the window needs it.
+  void SleepForKey(KeyboardBuffer& buffer, const Frame& frame);
+  void PushKey(const Key& key);
+  void PushEvent(const InputEvent& event);
+  void SaveScreenshot(const Frame& frame);
+  bool ScriptActive() const { return !script_.Done(); }
+
+  const Options& options_;
+  std::string program_name_;
+  PictureOutputs& outputs_;
+  KeyScript script_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<FrameTexture> texture_;
+  Layout layout_;
+  bool fullscreen_ = false;
+  bool wanted_fullscreen_ = false;  // the user's choice, outside exclusive displays
+  SDL_Rect target_{0, 0, 0, 0};     // where the picture lies in the window's pixels
+  bool needs_redraw_ = false;
+  bool closed_ = false;
+
+  KeyboardBuffer* keyboard_ = nullptr;
+  bool events_wanted_ = false;       // the program hands events through
+  std::deque<InputEvent> events_;
+  int next_screenshot_ = 0;
+
+  Clock::time_point last_pump_{};
+  Clock::time_point last_show_{};
+  Clock::time_point timer_start_;
+  double timer_start_seconds_ = 0;
+};
+
+}  // namespace platform::host

@@ -1,0 +1,156 @@
+// --record on whole programs run headless: the GIF read back with giflib
+// frame by frame, against the timer and the picture the run ends with.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/palette.h"
+#include "platform/host/headless_run.h"
+#include "primitives/dimmer.h"
+#include "tiles/tile_glide.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const platform::host::DosProgramInfo kDimmer{"dimmer", "", &RunDimmer};
+const platform::host::DosProgramInfo kTileGlide{"tile_glide", "", &RunTileGlide};
+
+// A GIF as the pictures it shows: after each frame, the whole canvas as 8-bit
+// red, green, blue, with the frame's delay and whether it brought its own palette.
+struct Shown {
+  std::vector<uint8_t> rgb;
+  int delay = 0;
+  bool own_palette = false;
+};
+
+std::vector<Shown> Decode(const fs::path& path, int& width, int& height) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) {
+    ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(error);
+    return {};
+  }
+  std::vector<Shown> shown;
+  if (DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot read " << path;
+  } else {
+    width = gif->SWidth;
+    height = gif->SHeight;
+    std::vector<uint8_t> canvas(static_cast<std::size_t>(width) * height * 3, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      const GifImageDesc& desc = image.ImageDesc;
+      const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+      Shown frame;
+      frame.own_palette = desc.ColorMap != nullptr;
+      GraphicsControlBlock control{};
+      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+      for (int y = 0; y < desc.Height; ++y) {
+        for (int x = 0; x < desc.Width; ++x) {
+          const GifColorType& c = map->Colors[image.RasterBits[y * desc.Width + x]];
+          std::size_t at = (static_cast<std::size_t>(desc.Top + y) * width + desc.Left + x) * 3;
+          canvas[at] = c.Red;
+          canvas[at + 1] = c.Green;
+          canvas[at + 2] = c.Blue;
+        }
+      }
+      frame.rgb = canvas;
+      shown.push_back(std::move(frame));
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return shown;
+}
+
+// The raw picture of a 256-colour run (video memory, then the 6-bit palette) as 8-bit RGB.
+std::vector<uint8_t> RgbOfDump(const std::vector<uint8_t>& dump) {
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < 64000; ++i) {
+    for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(dump[64000 + dump[i] * 3 + c]));
+  }
+  return rgb;
+}
+
+class RecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("recording_test_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  fs::path folder;
+};
+
+TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {
+  const fs::path gif = folder / "dimmer.gif";
+  auto run = platform::host::RunHeadless(kDimmer, {"--keys", "x", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.error_output, "");
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  ASSERT_GT(shown.size(), 30u) << "the 63 passes of the fade are seen";
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 200);
+
+  // The boxes at full brightness: the box of colour 15 (white) at (240, 0) to (255, 15).
+  auto pixel = [&](const Shown& s, int x, int y) {
+    std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 3;
+    return std::vector<uint8_t>{s.rgb[at], s.rgb[at + 1], s.rgb[at + 2]};
+  };
+  EXPECT_EQ(pixel(shown.front(), 248, 12), (std::vector<uint8_t>{255, 255, 255}));
+  // Then darker with every frame until black, each frame with its own palette.
+  int previous = 255 * 3 + 1;
+  std::size_t black_at = shown.size();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(shown[i].own_palette) << i;
+    std::vector<uint8_t> white = pixel(shown[i], 248, 12);
+    int brightness = white[0] + white[1] + white[2];
+    if (black_at == shown.size()) {
+      EXPECT_LT(brightness, previous) << "frame " << i << " is no darker";
+      if (brightness == 0) black_at = i;
+    }
+    previous = brightness;
+  }
+  ASSERT_LT(black_at, shown.size());
+  // The run ends on the cleared screen of the second mode switch.
+  EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
+}
+
+TEST_F(RecordingTest, DelaysAddUpToTheVirtualTimeAndTheLastFrameIsTheEndPicture) {
+  // Each "d" moves the view, and each read takes 1/64 s of the virtual timer.
+  const fs::path gif = folder / "glide.gif";
+  auto run = platform::host::RunHeadless(kTileGlide,
+                                         {"--keys", "d*20 esc", "--time", "100", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  ASSERT_EQ(shown.size(), 21u) << "the start and each of the 20 moves";
+  int total = 0;
+  for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+    EXPECT_GE(shown[i].delay, 1) << i;
+    EXPECT_NE(shown[i].rgb, shown[i + 1].rgb) << i;
+    total += shown[i].delay;
+  }
+  EXPECT_EQ(total, 31);  // 20/64 s is 31.25 hundredths
+  EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
+}
+
+TEST_F(RecordingTest, AFileThatCannotBeWrittenIsReportedAndTheRunFails) {
+  const fs::path gif = folder / "no-such-folder" / "dimmer.gif";
+  auto run = platform::host::RunHeadless(kDimmer, {"--keys", "x", "--record", gif.string(),
+                                                   "--dump", (folder / "end.raw").string()});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.error_output.rfind("dimmer: --record: cannot write " + gif.string(), 0), 0u)
+      << run.error_output;
+  EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << "one line";
+  EXPECT_TRUE(fs::exists(folder / "end.raw")) << "the other outputs are still written";
+}
+
+}  // namespace
