@@ -1,0 +1,27 @@
+// One mazewalk frame at the start position (fill, 320 rays, their spans and
+// the copy to the screen) against one page copy.
+#include <benchmark/benchmark.h>
+
+#include "bench/ratios.h"
+#include "common/page.h"
+#include "maze/mazewalk.h"
+#include "pagelib/pagelib.h"
+
+namespace {
+
+void BM_MazewalkFrame(benchmark::State& state) {
+  const mazewalk::Map map = mazewalk::BuiltInMap();
+  const mazewalk::RayTables tables;
+  const mazewalk::Player player;
+  auto page = MakePage();
+  auto screen = MakePage();
+  for (auto _ : state) {
+    mazewalk::ComposeFrame(*page, map, player, tables);
+    CopyPage(*page, *screen);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MazewalkFrame);
+BENCH_RATIO(BM_MazewalkFrame, BM_CopyPage, 20);
+
+}  // namespace
