@@ -1,0 +1,72 @@
+#include "fuzz/program_run.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fuzz {
+
+std::string ProgramResult::Describe() const {
+  if (exited) return "exit status " + std::to_string(status);
+  return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+std::string ProgramPath(const std::string& name) { return std::string(PAGEDEMOS_BINARY_DIR) + "/bin/" + name; }
+
+ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args, int cpu_seconds) {
+  const std::string path = ProgramPath(name);
+  std::vector<std::string> all{path};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  // Standard error goes to an unnamed temporary file, read back at the end.
+  FILE* error_file = std::tmpfile();
+  ProgramResult result;
+  if (error_file == nullptr) {
+    result.error_output = "cannot make a temporary file";
+    return result;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(fileno(error_file), STDERR_FILENO);
+    rlimit limit{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
+    setrlimit(RLIMIT_CPU, &limit);
+    execv(path.c_str(), argv.data());
+    std::fprintf(stderr, "cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (child < 0) {
+    result.error_output = "fork failed";
+  } else if (WIFEXITED(status)) {
+    result.exited = true;
+    result.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  std::rewind(error_file);
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, error_file)) > 0) result.error_output.append(buffer, got);
+  std::fclose(error_file);
+  return result;
+}
+
+}  // namespace fuzz

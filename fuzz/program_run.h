@@ -1,0 +1,27 @@
+// Runs one of the built programs (build/bin/NAME) as a child process, as a
+// user would, and collects its exit status and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+struct ProgramResult {
+  bool exited = false;   // ended by exit, not by a signal
+  int status = -1;       // the exit status, when exited
+  int signal = 0;        // the signal that ended it, when not
+  std::string error_output;
+
+  // "exit status 1" or "killed by signal 6 (Aborted)", for messages.
+  std::string Describe() const;
+};
+
+// The path of a program of the build.
+std::string ProgramPath(const std::string& name);
+
+// Runs the program with the arguments (standard output is dropped). The child
+// gets at most `cpu_seconds` of processor time, so a hang ends as SIGXCPU.
+ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args, int cpu_seconds);
+
+}  // namespace fuzz
