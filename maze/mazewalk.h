@@ -75,6 +75,9 @@ class RayTables {
   RayTables();
   // SlopeOf(theta); from the table for every ray angle the keys can reach.
   RaySlope Slope(float theta) const;
+  // The slopes of the view at whole angle a: column c's at [kViewSlopeStride c],
+  // the same as Slope(a - 30 + 0.1875 c); nullptr when a lies beyond -90..360.
+  const RaySlope* ViewSlopes(int angle) const;
   // cos(|a - theta| f) of column c (0 to 319) for any whole angle a.
   float ColumnCosine(int column) const { return column_cosines_[column]; }
 
@@ -82,6 +85,9 @@ class RayTables {
   std::vector<RaySlope> slopes_;  // by sixteenths of a degree from -120
   std::array<float, 320> column_cosines_{};
 };
+
+// 0.1875 degree, the step from one column's ray to the next, in sixteenths.
+inline constexpr int kViewSlopeStride = 3;
 
 // What one ray finds.
 struct Ray {

@@ -126,6 +126,12 @@ RayTables::RayTables() {
   }
 }
 
+const RaySlope* RayTables::ViewSlopes(int angle) const {
+  const int first = 16 * (angle - 30);
+  if (first < kFirstSixteenth || first + kViewSlopeStride * 319 > kLastSixteenth) return nullptr;
+  return &slopes_[static_cast<std::size_t>(first - kFirstSixteenth)];
+}
+
 RaySlope RayTables::Slope(float theta) const {
   const float sixteenths = theta * 16.0f;
   if (sixteenths >= static_cast<float>(kFirstSixteenth) &&
@@ -201,8 +207,11 @@ struct Found {
 // Walks the first `count` crossings (along, along + along_step, ... on the
 // edges of `start`) until one lies in a wall cell; kNoWall once a crossing
 // leaves the world or when none of them is in a wall.
+// Search and CastFrom are built into CastView's loop (always_inline): as
+// calls, their small results went through memory and held up every ray.
 template <bool kRows>
-Found Search(const Origin& origin, const Start& start, float along, float along_step, int count) {
+[[gnu::always_inline]] inline Found Search(const Origin& origin, const Start& start, float along,
+                                           float along_step, int count) {
   const Map& map = *origin.map;
   int cell_edge = start.cell;  // 0..9: every counted edge lies inside the world
   for (int i = 0; i < count; ++i) {
@@ -236,7 +245,8 @@ struct Cast {
 // Casts one ray. Which search goes first changes nothing but the work: the
 // second one only walks the crossings that could still win (equal distances
 // go to the row search).
-Cast CastFrom(const Origin& origin, float theta, const RaySlope& slope, bool columns_first) {
+[[gnu::always_inline]] inline Cast CastFrom(const Origin& origin, float theta, const RaySlope& slope,
+                                            bool columns_first) {
   const float direction = DirectionAngle(theta);
   const float t = slope.tangent;
 
@@ -280,16 +290,26 @@ int16_t SliceHalf(int16_t distance, float cosine) {
 
 std::array<Slice, 320> CastView(const Map& map, const Player& player, const RayTables& tables) {
   const Origin origin = OriginOf(map, player);
+  const RaySlope* view_slopes = tables.ViewSlopes(player.angle);
+  std::array<int16_t, 320> distances;
   std::array<Slice, 320> slices;
   float theta = static_cast<float>(player.angle) - 30.0f;
   bool columns_first = false;
   for (int column = 0; column < 320; ++column) {
     // Neighbouring rays mostly meet the same wall face: start with the search
     // that found the last one.
-    const Cast cast = CastFrom(origin, theta, tables.Slope(theta), columns_first);
-    slices[column] = {SliceHalf(cast.ray.distance, tables.ColumnCosine(column)), cast.ray.colour};
+    const RaySlope slope =
+        view_slopes ? view_slopes[kViewSlopeStride * column] : tables.Slope(theta);
+    const Cast cast = CastFrom(origin, theta, slope, columns_first);
+    distances[column] = cast.ray.distance;
+    slices[column].colour = cast.ray.colour;
     columns_first = cast.by_columns;
     theta += kColumnStep;
+  }
+  // The heights after all the searches: their divisions then overlap instead
+  // of waiting on each ray's branches.
+  for (int column = 0; column < 320; ++column) {
+    slices[column].half = SliceHalf(distances[column], tables.ColumnCosine(column));
   }
   return slices;
 }

@@ -322,6 +322,20 @@ TEST_F(MazewalkTest, TablesGiveTheSlopeOfEveryRayAngle) {
     ASSERT_EQ(tables.Slope(theta).per_row, slope.per_row) << theta;
     ASSERT_EQ(slope.tangent, std::tan(theta * 0.017453294f + 0.0017453294f)) << theta;
   }
+  // A view's slopes straight from the table, for every whole angle whose rays it holds.
+  for (int angle = -90; angle <= 360; ++angle) {
+    const RaySlope* view = tables.ViewSlopes(angle);
+    ASSERT_NE(view, nullptr) << angle;
+    for (int c = 0; c < 320; ++c) {
+      const float theta = static_cast<float>(angle) - 30 + 0.1875f * static_cast<float>(c);
+      const float tangent = std::tan(theta * 0.017453294f + 0.0017453294f);
+      ASSERT_EQ(view[kViewSlopeStride * c].tangent, tangent) << angle << " column " << c;
+      ASSERT_EQ(view[kViewSlopeStride * c].per_row, 64.0f / tangent) << angle << " column " << c;
+    }
+  }
+  for (int angle : {-32768, -92, -91, 361, 362, 32767}) {
+    EXPECT_EQ(tables.ViewSlopes(angle), nullptr) << angle;
+  }
 }
 
 TEST_F(MazewalkTest, RayThatFindsNoWallDrawsColourZero) {
