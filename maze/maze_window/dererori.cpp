@@ -83,6 +83,9 @@ void Dererori::CastRays(Display& display) {
   // The cell edges at the player's rounded position, the same for every ray.
   const int32_t row_edge = RoundToInt32(y) / 64 * 64;
   const int32_t col_edge = RoundToInt32(x) / 64 * 64;
+  // The strips of the columns never overlap, so they are drawn all at once
+  // after the rays, the same picture as one at a time.
+  std::array<Slice, kViewColumns> slices;
 
   for (int c = 0; c < kViewColumns; ++c) {
     const float fish_eye = CosTable[std::abs(k - a)];
@@ -173,11 +176,12 @@ void Dererori::CastRays(Display& display) {
       end_x = To16(RoundToInt32(Bx) / 2);
       end_y = To16(hit / 2);
     }
-    display.BlitSlice(1, c, 100 - half, 100 + half, u);
+    slices[c] = {c, 100 - half, 100 + half, u};
     RayEndX[c] = end_x;
     RayEndY[c] = end_y;
     k = (k + 1 == kAngleUnits) ? 0 : k + 1;
   }
+  display.BlitSlices(1, slices);
 }
 
 }  // namespace maze_window

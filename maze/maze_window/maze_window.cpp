@@ -217,6 +217,9 @@ void FrmMazewalk::Drawmap() {
   const int from_x = RoundToInt32(x) / 2 + 320;
   const int from_y = RoundToInt32(y) / 2 + 160;
   for (int c = 0; c < kViewColumns; ++c) {
+    // Neighbouring rays often end on the same halved point; the same line in
+    // the same colour again would change nothing.
+    if (c > 0 && maze.RayEndX[c] == maze.RayEndX[c - 1] && maze.RayEndY[c] == maze.RayEndY[c - 1]) continue;
     display.DrawLine(from_x, from_y, maze.RayEndX[c] + 320, maze.RayEndY[c] + 160);
   }
   display.SetForeColor(0, 0, 0);

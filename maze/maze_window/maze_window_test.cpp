@@ -5,7 +5,7 @@
 #include "platform/forms/test_folder.h"
 
 #include <algorithm>
-
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +126,50 @@ TEST(RealTextTest, GivesTheShortestDigitsWithTheDecimalSeparator) {
   EXPECT_EQ(RealText(137.32f, ','), "137,32");
   EXPECT_EQ(RealText(128.0f + 0.0003272f * 10, '.'), "128.00327");
 }
+
+// The 640 x 480 view with the shipped files.
+class MapPanelTest : public ::testing::TestWithParam<std::array<float, 3>> {
+ protected:
+  void SetUp() override {
+    platform::host::UseSdlBitmapReader();
+    const std::string folder = MAZE_WINDOW_DATA_DIR;
+    view.maze.LoadMap(folder + "\\Map2.dat", false);
+    view.display.InitDisplay(view, 640, 480, 16);
+    ASSERT_TRUE(view.display.LoadSurface(folder + "\\wall.bmp", 64, 64));
+    ASSERT_TRUE(view.display.LoadSurface(folder + "\\cloud2.bmp", 320, 200));
+    view.maze.BuildTables();
+  }
+  platform::TestHost host;
+  platform::Machine machine{host};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
+  FrmMazewalk view{app};
+};
+
+// Rays that end on the same point share one line: drawing every ray's line
+// once more over the frame changes nothing.
+TEST_P(MapPanelTest, EveryRayHasItsLineOnThePanel) {
+  const auto [x, y, a] = GetParam();
+  view.maze.PlayerX = x;
+  view.maze.PlayerY = y;
+  view.maze.PlayerAngle = static_cast<int16_t>(a);
+  view.DrawFrame();
+  Surface all = view.display.back_buffer();
+  const int from_x = static_cast<int>(std::lrint(x)) / 2 + 320;
+  const int from_y = static_cast<int>(std::lrint(y)) / 2 + 160;
+  for (int c = 0; c < kViewColumns; ++c) {
+    platform::forms::DrawLine(all, from_x, from_y, view.maze.RayEndX[c] + 320, view.maze.RayEndY[c] + 160,
+                              Rgb565(0, 255, 0));
+  }
+  const Surface& frame = view.display.back_buffer();
+  for (int py = 0; py < 480; ++py) {
+    for (int px = 0; px < 640; ++px) ASSERT_EQ(frame.Pixel(px, py), all.Pixel(px, py)) << px << "," << py;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, MapPanelTest,
+                         ::testing::Values(std::array<float, 3>{128, 128, 480}, std::array<float, 3>{100.5f, 330.25f, 1000},
+                                           std::array<float, 3>{330, 200, 0}, std::array<float, 3>{128, 128.1f, 1440},
+                                           std::array<float, 3>{360, 460, 1905}));
 
 // --- Whole runs through the headless host ---------------------------------
 

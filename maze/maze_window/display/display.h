@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/forms/forms.h"
@@ -13,6 +14,15 @@
 #include "platform/machine/machine.h"
 
 namespace maze_window {
+
+// One wall strip for BlitSlices: back-buffer column, rows top to bottom
+// (exclusive), texture column u.
+struct Slice {
+  int column = 0;
+  int top = 0;
+  int bottom = 0;
+  int u = 0;
+};
 
 class Display {
  public:
@@ -42,6 +52,10 @@ class Display {
   // the rows are sampled. `n` is the caller's picture number; the strip always
   // comes from picture 1.
   void BlitSlice(int n, int column, int top, int bottom, int u);
+  // Draws the slices as one BlitSlice(n, ...) per slice in the given order
+  // would. Slices of neighbouring columns with the same top and bottom are
+  // drawn together, row by row.
+  void BlitSlices(int n, std::span<const Slice> slices);
   // Exchanges the back buffer and the visible surface and shows the new one.
   void FlipScreen();
   // Restores the display (nothing shown) and releases surfaces and pictures.

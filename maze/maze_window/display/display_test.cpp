@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,17 +199,17 @@ INSTANTIATE_TEST_SUITE_P(Edges, DisplayClipTest,
                                            Corner{"far", -32768, 32767}),
                          [](const auto& info) { return info.param.name; });
 
-struct Slice {
+struct SliceRows {
   const char* name;
   int top;
   int bottom;
 };
 
-class DisplaySliceTest : public DisplayTest, public ::testing::WithParamInterface<Slice> {};
+class DisplaySliceTest : public DisplayTest, public ::testing::WithParamInterface<SliceRows> {};
 
 // Column 7 of the wall, rows 0 to 62, over the slice's rows of column 100.
 TEST_P(DisplaySliceTest, StretchesRowsZeroTo62OfPictureOne) {
-  const Slice s = GetParam();
+  const SliceRows s = GetParam();
   ASSERT_TRUE(display.LoadSurface(Path("wall.bmp"), 64, 64));
   ASSERT_TRUE(display.LoadSurface(Path("sprite.bmp"), 4, 4));
   display.BlitSlice(2, 100, s.top, s.bottom, 7);  // the number passed does not matter
@@ -222,12 +224,95 @@ TEST_P(DisplaySliceTest, StretchesRowsZeroTo62OfPictureOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, DisplaySliceTest,
-                         ::testing::Values(Slice{"height_1", 100, 101}, Slice{"height_63", 69, 132},
-                                           Slice{"height_200", 0, 200}, Slice{"height_200_top_above", -20, 180},
-                                           Slice{"height_1000_top_above", -400, 600},
-                                           Slice{"height_65334_top_above", -32567, 32767},
-                                           Slice{"zero_height", 100, 100}, Slice{"upside_down", 120, 80}),
+                         ::testing::Values(SliceRows{"height_1", 100, 101}, SliceRows{"height_63", 69, 132},
+                                           SliceRows{"height_200", 0, 200}, SliceRows{"height_200_top_above", -20, 180},
+                                           SliceRows{"height_1000_top_above", -400, 600},
+                                           SliceRows{"height_65334_top_above", -32567, 32767},
+                                           SliceRows{"zero_height", 100, 100}, SliceRows{"upside_down", 120, 80}),
                          [](const auto& info) { return info.param.name; });
+
+// Strips side by side: the same picture as the plain stretched copy of each
+// slice in turn, on a background that shows every pixel left alone.
+struct SliceSet {
+  const char* name;
+  int width;
+  int height;
+  std::vector<Slice> slices;
+  int wall_height = 64;
+};
+
+void PrintTo(const SliceSet& set, std::ostream* os) { *os << set.name; }
+
+// `count` neighbouring columns from `column` on, all with the same rows, texture columns from u on.
+std::vector<Slice> Side(int column, int count, int top, int bottom, int u = 0) {
+  std::vector<Slice> slices;
+  for (int i = 0; i < count; ++i) slices.push_back({column + i, top, bottom, (u + i) % 64});
+  return slices;
+}
+
+std::vector<Slice> Joined(std::initializer_list<std::vector<Slice>> parts) {
+  std::vector<Slice> slices;
+  for (const auto& part : parts) slices.insert(slices.end(), part.begin(), part.end());
+  return slices;
+}
+
+// A view's worth: a half height that changes every few columns, as the caster gives.
+std::vector<Slice> View(int height) {
+  std::vector<Slice> slices;
+  for (int c = 0; c < 320; ++c) {
+    const int half = 5 + (c / 3 * 37) % (height + 40);
+    slices.push_back({c, height / 2 - half, height / 2 + half, (c * 5) % 64});
+  }
+  return slices;
+}
+
+class DisplaySlicesTest : public DisplayTest, public ::testing::WithParamInterface<SliceSet> {};
+
+TEST_P(DisplaySlicesTest, GiveThePictureOfOneStretchedCopyPerSlice) {
+  const SliceSet& set = GetParam();
+  display.InitDisplay(form, set.width, set.height, 16);
+  ASSERT_TRUE(display.LoadSurface(Path("wall.bmp"), 64, set.wall_height));
+  display.SetFillStyle(0);
+  display.SetFillColor(0, 0, 255);
+  display.SetForeColor(0, 0, 255);
+  display.DrawBox(0, 0, set.width, set.height);
+  platform::forms::Surface want = display.back_buffer();
+  for (const Slice& s : set.slices) {
+    platform::forms::CopyStretchedStrip(*display.picture(1), s.u, 0, 63, want, s.column, s.top, s.bottom);
+  }
+  display.BlitSlices(1, set.slices);
+  const platform::forms::Surface& got = display.back_buffer();
+  for (int y = 0; y < set.height; ++y) {
+    for (int x = 0; x < set.width; ++x) ASSERT_EQ(got.Pixel(x, y), want.Pixel(x, y)) << set.name << " " << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, DisplaySlicesTest,
+    ::testing::Values(
+        SliceSet{"partly_above", 320, 200, Side(10, 5, -20, 50, 3)},
+        SliceSet{"partly_below", 320, 200, Side(10, 5, 150, 250, 3)},
+        SliceSet{"above_and_below", 320, 200, Side(10, 5, -300, 500)},
+        SliceSet{"wholly_above_or_below", 320, 200, Joined({Side(0, 4, -90, -10), Side(4, 4, 200, 260)})},
+        SliceSet{"heights_0_and_1", 320, 200, Joined({Side(20, 3, 100, 100), Side(23, 3, 199, 200), Side(26, 3, 0, 1)})},
+        SliceSet{"upside_down", 320, 200, Side(30, 4, 120, 80)},
+        SliceSet{"heights_around_63", 320, 200,
+                 Joined({Side(40, 3, 10, 72), Side(43, 3, 10, 73), Side(46, 3, 10, 74), Side(49, 3, 10, 136)})},
+        SliceSet{"very_tall", 320, 200, Joined({Side(60, 5, -32567, 32767), Side(65, 5, -100000, 100300)})},
+        SliceSet{"tallest", 320, 200, Side(70, 3, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())},
+        SliceSet{"over_the_sides", 320, 200, Joined({Side(-3, 6, 50, 150), Side(316, 7, 50, 150)})},
+        SliceSet{"texture_columns_off_the_picture", 320, 200,
+                 std::vector<Slice>{{80, 10, 90, 5}, {81, 10, 90, -1}, {82, 10, 90, 64}, {83, 10, 90, 63}}},
+        SliceSet{"a_column_twice", 320, 200,
+                 std::vector<Slice>{{90, 10, 90, 5}, {90, 10, 90, 9}, {91, 10, 90, 1}, {90, 50, 60, 2}}},
+        SliceSet{"columns_backwards", 320, 200, std::vector<Slice>{{95, 10, 90, 5}, {94, 10, 90, 9}, {93, 10, 90, 1}}},
+        SliceSet{"more_neighbours_than_drawn_together", 320, 200, Side(10, 300, 20, 180)},
+        SliceSet{"a_view", 320, 200, View(200)},
+        SliceSet{"a_view_in_the_large_mode", 640, 480, View(200)},
+        SliceSet{"down_the_large_mode", 640, 480, Joined({Side(0, 40, -100, 560), Side(600, 40, 100, 479)})},
+        SliceSet{"a_picture_of_63_rows", 320, 200, Side(10, 5, 20, 180), 63},
+        SliceSet{"a_picture_of_62_rows", 320, 200, Side(10, 5, 20, 180), 62}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(DisplayTest, ASliceOf63RowsShowsRows0To62AsTheyAre) {
   ASSERT_TRUE(display.LoadSurface(Path("wall.bmp"), 64, 64));
@@ -259,6 +344,18 @@ TEST_F(DisplayTest, BoxesAreOutlinedInTheForeColourAndFilledWithTheFillColour) {
   display.DrawBox(300, 190, 700, 500);
   EXPECT_EQ(Back(300, 195), Rgb565(0, 0, 255));
   EXPECT_EQ(Back(319, 199), Rgb565(255, 0, 0));
+  // Fill and outline of one colour: a solid box is all of it, a transparent one only the border.
+  display.SetFillColor(255, 255, 255);
+  display.SetForeColor(255, 255, 255);
+  display.DrawBox(-5, 100, 5, 110);
+  for (int y = 99; y < 111; ++y) {
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(Back(x, y), x < 5 && y >= 100 && y < 110 ? 0xFFFF : 0) << x << "," << y;
+  }
+  display.SetFillStyle(1);
+  display.DrawBox(50, 50, 60, 60);
+  EXPECT_EQ(Back(50, 55), 0xFFFF);
+  EXPECT_EQ(Back(59, 59), 0xFFFF);
+  EXPECT_EQ(Back(55, 55), 0);
 }
 
 TEST_F(DisplayTest, LinesMissTheirEndPoint) {
