@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -38,10 +39,17 @@ struct TestFrame {
   }
 };
 
-// The window host's path into its texture, on a renderer that draws into
-// memory, so no display is needed.
-void BM_PresentFrame(benchmark::State& state) {
-  TestFrame test;
+// The window host's path into its texture (the change check, locking, the
+// conversion, unlocking), on a renderer that draws into memory, so no display
+// is needed. Drawing the texture to the window is the renderer's work and not
+// counted. `changing`: every present shows a picture that differs from the
+// last in every pixel (two pictures in turn), so every row is converted;
+// otherwise the same picture again, which finds nothing to convert.
+void PresentFrames(benchmark::State& state, bool changing) {
+  TestFrame first;
+  TestFrame second;
+  for (std::size_t i = 0; i < kPictureBytes; ++i)
+    second.video->bytes[i] = static_cast<uint8_t>(first.video->bytes[i] + 1);
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 960, 720, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
   if (!renderer) {
@@ -50,12 +58,22 @@ void BM_PresentFrame(benchmark::State& state) {
   }
   {
     platform::host::FrameTexture texture(renderer);
-    for (auto _ : state) benchmark::DoNotOptimize(texture.Update(test.frame));
+    benchmark::DoNotOptimize(texture.Update(second.frame));
+    bool odd = false;
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(texture.Update(odd || !changing ? first.frame : second.frame));
+      odd = !odd;
+    }
   }
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
 }
+
+void BM_PresentFrame(benchmark::State& state) { PresentFrames(state, true); }
 BENCHMARK(BM_PresentFrame);
+
+void BM_PresentFrameUnchanged(benchmark::State& state) { PresentFrames(state, false); }
+BENCHMARK(BM_PresentFrameUnchanged);
 
 void BM_SdlBlit8to32(benchmark::State& state) {
   TestFrame test;
@@ -74,22 +92,37 @@ void BM_SdlBlit8to32(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlBlit8to32);
 
-// The portable colour-table loop alone, which processors without AVX-512 VBMI use.
-void BM_IndexedPixelsTable(benchmark::State& state) {
+// Each conversion method alone on the whole picture (with its note of the rows
+// converted): the portable colour-table loop, and the AVX2 one that processors
+// without AVX-512 VBMI use.
+void ConvertWith(benchmark::State& state, platform::host::IndexedPixels::Method method) {
+  if (!platform::host::IndexedPixels::Available(method)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
   TestFrame test;
   std::vector<uint32_t> pixels(kPictureBytes);
-  platform::host::IndexedPixels converter(platform::host::IndexedPixels::Method::kTable);
+  platform::host::IndexedPixels converter(method);
   for (auto _ : state) {
     converter.Convert(*test.video, test.palette, pixels.data(), kScreenWidth * 4);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
+
+void BM_IndexedPixelsTable(benchmark::State& state) {
+  ConvertWith(state, platform::host::IndexedPixels::Method::kTable);
+}
 BENCHMARK(BM_IndexedPixelsTable);
+
+void BM_IndexedPixelsAvx2(benchmark::State& state) { ConvertWith(state, platform::host::IndexedPixels::Method::kAvx2); }
+BENCHMARK(BM_IndexedPixelsAvx2);
 
 // machine.ReadKey() on the window host (SDL's display without a screen): the
 // events are fetched at most once a millisecond and the picture scanned out
-// at 70 a second, both counted in.
-void BM_PollEmpty(benchmark::State& state) {
+// at 70 a second, both counted in. `pass`: a program's loop around each read,
+// spun out and not counted, so that the fetching and scanning out come at the
+// pace they would in that loop.
+void PollEmpty(benchmark::State& state, std::chrono::nanoseconds pass) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);  // SDL_VIDEODRIVER=x11 measures it on a real display
   platform::host::Options options;
   options.scale = 1;
@@ -99,13 +132,34 @@ void BM_PollEmpty(benchmark::State& state) {
     platform::Machine machine(host);
     host.Attach(machine);
     machine.SetGraphicsMode();
-    for (auto _ : state) benchmark::DoNotOptimize(machine.ReadKey());
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point pass_end = Clock::now();
+    for (auto _ : state) {
+      if (pass.count() == 0) {
+        benchmark::DoNotOptimize(machine.ReadKey());
+        continue;
+      }
+      pass_end += pass;
+      while (Clock::now() < pass_end) {
+      }
+      Clock::time_point start = Clock::now();
+      benchmark::DoNotOptimize(machine.ReadKey());
+      state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
   }
 }
+
+void BM_PollEmpty(benchmark::State& state) { PollEmpty(state, {}); }
 BENCHMARK(BM_PollEmpty);
+
+// The same in a loop of 20000 passes a second, one second of it: the time
+// given is the read's alone, to be weighed against the 50 us of a pass.
+void BM_PollEmptyEveryPass(benchmark::State& state) { PollEmpty(state, std::chrono::microseconds(50)); }
+BENCHMARK(BM_PollEmptyEveryPass)->UseManualTime()->Iterations(20000);
 
 }  // namespace
 
 BENCH_RATIO(BM_PresentFrame, BM_SdlBlit8to32, 0.5);
+BENCH_RATIO(BM_PresentFrameUnchanged, BM_SdlBlit8to32, 0.5);

@@ -18,18 +18,37 @@ SDL_Texture* FrameTexture::Make(Uint32 format, int width, int height) {
 }
 
 SDL_Texture* FrameTexture::Update(const Frame& frame) {
+  bool changed = false;
+  SDL_Texture* texture = Bring(frame, changed);
+  unchanged_ = updated_ && texture == last_ && !changed;
+  updated_ = true;
+  last_ = texture;
+  return texture;
+}
+
+SDL_Texture* FrameTexture::Bring(const Frame& frame, bool& changed) {
   switch (frame.kind) {
     case FrameKind::kText:
       return nullptr;
     case FrameKind::kIndexed: {
       if (!frame.video || !frame.palette) return nullptr;
-      if (!indexed_) indexed_ = Make(SDL_PIXELFORMAT_ARGB8888, kScreenWidth, kScreenHeight);
+      if (!indexed_) {
+        indexed_ = Make(SDL_PIXELFORMAT_ARGB8888, kScreenWidth, kScreenHeight);
+        pixels_.Forget();
+        changed = true;
+      }
+      // Only the band of rows that changed is written and handed to the
+      // renderer; a locked band comes with undefined contents, so all of it is.
+      IndexedPixels::Rows rows = pixels_.Changed(*frame.video, *frame.palette);
+      if (rows.Empty()) return indexed_;
+      SDL_Rect band{0, rows.first, kScreenWidth, rows.end - rows.first};
       void* pixels = nullptr;
       int pitch = 0;
-      if (SDL_LockTexture(indexed_, nullptr, &pixels, &pitch) != 0)
+      if (SDL_LockTexture(indexed_, &band, &pixels, &pitch) != 0)
         throw std::runtime_error(std::string("cannot lock a texture: ") + SDL_GetError());
-      pixels_.Convert(*frame.video, *frame.palette, pixels, pitch);
+      pixels_.Convert(*frame.video, *frame.palette, rows, pixels, pitch);
       SDL_UnlockTexture(indexed_);
+      changed = true;
       return indexed_;
     }
     case FrameKind::kRgb565: {
@@ -42,6 +61,7 @@ SDL_Texture* FrameTexture::Update(const Frame& frame) {
         surface_height_ = frame.height;
       }
       SDL_UpdateTexture(surface_, nullptr, frame.rgb565, frame.width * 2);
+      changed = true;
       return surface_;
     }
   }

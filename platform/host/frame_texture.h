@@ -17,12 +17,18 @@ class FrameTexture {
 
   // Brings the frame's pixels into a streaming texture and returns it;
   // nothing for a text mode frame, which shows black. 256-colour frames go
-  // through the palette into a 32-bit texture, 16-bit frames into an RGB565
-  // texture as they are. Throws std::runtime_error when SDL fails.
+  // through the palette into a 32-bit texture, only the rows that changed
+  // since the last update; 16-bit frames into an RGB565 texture as they are.
+  // Throws std::runtime_error when SDL fails.
   SDL_Texture* Update(const Frame& frame);
+
+  // Whether the last update brought nothing new: the same texture as the
+  // update before it, with the same pixels (or no texture again).
+  bool Unchanged() const { return unchanged_; }
 
  private:
   SDL_Texture* Make(Uint32 format, int width, int height);
+  SDL_Texture* Bring(const Frame& frame, bool& changed);
 
   SDL_Renderer* renderer_;
   SDL_Texture* indexed_ = nullptr;
@@ -30,6 +36,9 @@ class FrameTexture {
   int surface_width_ = 0;
   int surface_height_ = 0;
   IndexedPixels pixels_;
+  bool updated_ = false;
+  SDL_Texture* last_ = nullptr;
+  bool unchanged_ = false;
 };
 
 }  // namespace platform::host

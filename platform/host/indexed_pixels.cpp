@@ -4,7 +4,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define PAGEDEMOS_HAVE_VBMI 1
+#define PAGEDEMOS_HAVE_X86_VECTORS 1
 #endif
 
 namespace platform::host {
@@ -16,7 +16,37 @@ void ConvertRowTable(const uint8_t* __restrict source, const uint32_t* __restric
   for (int x = 0; x < kScreenWidth; ++x) target[x] = table[source[x]];
 }
 
-#ifdef PAGEDEMOS_HAVE_VBMI
+#ifdef PAGEDEMOS_HAVE_X86_VECTORS
+// Four pixels from four indices packed in a word, lowest byte first: each
+// looked up straight into its lane (vmovd, vpinsrd), so no lookup goes through
+// a general register or a store of its own. Loads into vector registers are
+// what bounds this; the indices are taken apart with byte moves and one shift.
+__attribute__((target("avx2"), always_inline)) inline __m128i FourPixels(uint32_t indices,
+                                                                         const uint32_t* __restrict table) {
+  uint32_t first = indices & 0xFF;
+  uint32_t second = (indices >> 8) & 0xFF;
+  indices >>= 16;
+  __m128i pixels = _mm_cvtsi32_si128(static_cast<int>(table[first]));
+  pixels = _mm_insert_epi32(pixels, static_cast<int>(table[second]), 1);
+  pixels = _mm_insert_epi32(pixels, static_cast<int>(table[indices & 0xFF]), 2);
+  return _mm_insert_epi32(pixels, static_cast<int>(table[indices >> 8]), 3);
+}
+
+// 16 pixels at a time: one load of their indices, two 32-byte stores.
+__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* __restrict source,
+                                                    const uint32_t* __restrict table,
+                                                    uint32_t* __restrict target) {
+  for (int x = 0; x < kScreenWidth; x += 16) {
+    uint32_t indices[4];
+    std::memcpy(indices, source + x, sizeof indices);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x),
+                        _mm256_set_m128i(FourPixels(indices[1], table), FourPixels(indices[0], table)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x + 8),
+                        _mm256_set_m128i(FourPixels(indices[3], table), FourPixels(indices[2], table)));
+  }
+}
+static_assert(kScreenWidth % 16 == 0);
+
 // 64 pixels at a time: three byte lookups of 256 entries (vpermi2b over two
 // pairs of registers, the top bit of the index choosing the pair), then the
 // bytes interleaved into pixels. The source bytes are shuffled first so that
@@ -63,19 +93,35 @@ static_assert(kScreenWidth % 64 == 0);
 
 }  // namespace
 
-bool IndexedPixels::VectorAvailable() {
-#ifdef PAGEDEMOS_HAVE_VBMI
-  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                __builtin_cpu_supports("avx512vbmi");
-  return available;
+bool IndexedPixels::Available(Method method) {
+  switch (method) {
+    case Method::kBest:
+    case Method::kTable:
+      return true;
+#ifdef PAGEDEMOS_HAVE_X86_VECTORS
+    case Method::kAvx2: {
+      static const bool available = __builtin_cpu_supports("avx2");
+      return available;
+    }
+    case Method::kVbmi: {
+      static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                    __builtin_cpu_supports("avx512vbmi");
+      return available;
+    }
 #else
-  return false;
+    case Method::kAvx2:
+    case Method::kVbmi:
+      return false;
 #endif
+  }
+  return false;
 }
 
-IndexedPixels::IndexedPixels(Method method)
-    : vector_(method == Method::kVector || (method == Method::kBest && VectorAvailable())) {
-  if (!VectorAvailable()) vector_ = false;
+IndexedPixels::IndexedPixels(Method method) : method_(method) {
+  if (method_ == Method::kBest) {
+    method_ = Available(Method::kVbmi) ? Method::kVbmi : Available(Method::kAvx2) ? Method::kAvx2 : Method::kTable;
+  }
+  if (!Available(method_)) method_ = Method::kTable;
 }
 
 uint32_t IndexedPixels::PixelOf(const Rgb6& entry) {
@@ -95,21 +141,46 @@ void IndexedPixels::Rebuild(const Palette& palette) {
   }
 }
 
-void IndexedPixels::Convert(const Page& video, const Palette& palette, void* pixels, int pitch) {
+IndexedPixels::Rows IndexedPixels::Changed(const Page& video, const Palette& palette) const {
   static_assert(sizeof(Palette) == 768);
-  if (!built_ || std::memcmp(&palette, &palette_, sizeof palette) != 0) Rebuild(palette);
+  if (!converted_ || std::memcmp(&palette, &palette_, sizeof palette) != 0) return kAllRows;
+  auto row_differs = [&](int y) {
+    return std::memcmp(video.bytes + y * kScreenWidth, previous_.data() + y * kScreenWidth, kScreenWidth) != 0;
+  };
+  Rows rows{0, kScreenHeight};
+  while (rows.first < rows.end && !row_differs(rows.first)) ++rows.first;
+  if (rows.first == rows.end) return Rows{};
+  while (!row_differs(rows.end - 1)) --rows.end;
+  return rows;
+}
+
+void IndexedPixels::Convert(const Page& video, const Palette& palette, Rows rows, void* pixels, int pitch) {
+  if (!built_ || std::memcmp(&palette, &palette_, sizeof palette) != 0) {
+    Rebuild(palette);
+    converted_ = false;  // the rows left out are in another palette
+  }
+  if (rows == kAllRows) converted_ = true;
+  if (rows.Empty()) return;
   auto* row = static_cast<uint8_t*>(pixels);
-  for (int y = 0; y < kScreenHeight; ++y, row += pitch) {
+  for (int y = rows.first; y < rows.end; ++y, row += pitch) {
     const uint8_t* source = video.bytes + y * kScreenWidth;
     auto* target = reinterpret_cast<uint32_t*>(row);
-#ifdef PAGEDEMOS_HAVE_VBMI
-    if (vector_) {
-      ConvertRowVector(source, planes_, target);
-      continue;
-    }
+    switch (method_) {
+#ifdef PAGEDEMOS_HAVE_X86_VECTORS
+      case Method::kVbmi:
+        ConvertRowVector(source, planes_, target);
+        break;
+      case Method::kAvx2:
+        ConvertRowAvx2(source, table_.data(), target);
+        break;
 #endif
-    ConvertRowTable(source, table_.data(), target);
+      default:
+        ConvertRowTable(source, table_.data(), target);
+        break;
+    }
   }
+  std::memcpy(previous_.data() + rows.first * kScreenWidth, video.bytes + rows.first * kScreenWidth,
+              static_cast<std::size_t>(rows.end - rows.first) * kScreenWidth);
 }
 
 }  // namespace platform::host

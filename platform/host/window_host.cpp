@@ -182,6 +182,11 @@ void WindowHost::Show(const Frame& frame) {
   if (!window_) OpenWindow(frame);
   UseLayout(LayoutOf(frame));
   SDL_Texture* texture = texture_->Update(frame);
+  if (texture_->Unchanged() && !needs_redraw_) {
+    // The window shows this picture already: scanning it out again draws nothing new.
+    last_show_ = Clock::now();
+    return;
+  }
   int output_width = 0;
   int output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
@@ -231,6 +236,14 @@ void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         needs_redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      needs_redraw_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are lost with their pixels; the next picture makes them afresh, whole.
+      if (renderer_) texture_ = std::make_unique<FrameTexture>(renderer_);
+      needs_redraw_ = true;
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& keysym = event.key.keysym;
