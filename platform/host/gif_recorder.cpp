@@ -1,9 +1,12 @@
 #include "platform/host/gif_recorder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -115,6 +118,7 @@ GifRecorder::Picture GifRecorder::Convert(const Frame& frame, double seconds) {
   if (frame.kind == FrameKind::kRgb565) {
     picture.width = frame.width;
     picture.height = frame.height;
+    picture.from_surface = true;
     int count = frame.width * frame.height;
     QuantiseRgb565(frame.rgb565, count, picture.indices, picture.palette);
     picture.source.resize(static_cast<std::size_t>(count) * 2);
@@ -145,8 +149,7 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
   // The timer wraps at midnight; the recording's clock runs on.
   if (have_pending_ && seconds + wrap_ < last_seconds_ - 43200) wrap_ += 86400;
   last_seconds_ = seconds + wrap_;
-  if (frame.kind == FrameKind::kText && have_pending_ &&
-      (pending_.width != kScreenWidth || pending_.height != kScreenHeight)) {
+  if (frame.kind == FrameKind::kText && have_pending_ && pending_.from_surface) {
     return;  // a display restored at the end: keep the last picture of the display
   }
   Picture picture = Convert(frame, last_seconds_);
@@ -182,8 +185,16 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
 
 bool GifRecorder::Open() {
   int error = 0;
-  file_->gif = EGifOpenFileName(path_.c_str(), false, &error);
+  // Opened here rather than by giflib, which creates files readable by their owner only.
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    error_ = std::string("cannot write ") + path_ + ": " + std::strerror(errno);
+    failed_ = true;
+    return false;
+  }
+  file_->gif = EGifOpenFileHandle(fd, &error);
   if (!file_->gif) {
+    close(fd);
     error_ = std::string("cannot write ") + path_ + ": " + GifErrorString(error);
     failed_ = true;
     return false;

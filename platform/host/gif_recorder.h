@@ -38,6 +38,7 @@ class GifRecorder {
     std::vector<uint8_t> indices;       // one palette index a pixel
     std::vector<uint8_t> palette;       // 256 x red, green, blue, 8 bits each
     std::vector<uint8_t> source;        // the frame as shown, to see whether it changed
+    bool from_surface = false;          // quantised from a 16-bit display surface
     double seconds = 0;
   };
 
