@@ -23,9 +23,14 @@ std::string ProgramResult::Describe() const {
 std::string ProgramPath(const std::string& name) { return std::string(PAGEDEMOS_BINARY_DIR) + "/bin/" + name; }
 
 ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args, int cpu_seconds) {
-  const std::string path = ProgramPath(name);
-  std::vector<std::string> all{path};
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> command{ProgramPath(name)};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunCommand(command, cpu_seconds);
+}
+
+ProgramResult RunCommand(const std::vector<std::string>& command, int cpu_seconds) {
+  std::vector<std::string> all = command;
+  const std::string path = all.at(0);
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -46,7 +51,7 @@ ProgramResult RunProgram(const std::string& name, const std::vector<std::string>
     dup2(fileno(error_file), STDERR_FILENO);
     rlimit limit{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
     setrlimit(RLIMIT_CPU, &limit);
-    execv(path.c_str(), argv.data());
+    execvp(path.c_str(), argv.data());
     std::fprintf(stderr, "cannot run %s: %s\n", path.c_str(), std::strerror(errno));
     _exit(127);
   }

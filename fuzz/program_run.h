@@ -24,4 +24,8 @@ std::string ProgramPath(const std::string& name);
 // gets at most `cpu_seconds` of processor time, so a hang ends as SIGXCPU.
 ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args, int cpu_seconds);
 
+// The same for any command: command[0] is the file to run (searched for on
+// PATH when it has no slash), the rest its arguments.
+ProgramResult RunCommand(const std::vector<std::string>& command, int cpu_seconds);
+
 }  // namespace fuzz

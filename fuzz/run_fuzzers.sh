@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer with the address and
 # undefined-behaviour sanitizers) in a build folder of their own, and runs each
-# for a fixed time on its seed corpus and saved regressions.
+# for a bounded time and number of inputs on its seed corpus and saved
+# regressions. scripts/test runs it as its last step.
 #
 #   fuzz/run_fuzzers.sh                 every target, FUZZ_SECONDS (30) seconds each
 #   fuzz/run_fuzzers.sh map picture     only these targets
 #
+# FUZZ_SECONDS and FUZZ_RUNS (default 2000000) bound each target's run: it
+# stops at whichever comes first. FUZZ_SEED fixes libFuzzer's seed (default:
+# a new one each run, printed in the log as "Seed:"). FUZZ_JOBS is the build's
+# parallelism (default nproc).
+#
 # FUZZ_BUILD_DIR (default build-fuzz beside the sources) holds the build, the
-# corpora the fuzzers grow (FUZZ_BUILD_DIR/fuzz/work/TARGET) and what they find
-# (FUZZ_BUILD_DIR/fuzz/found/TARGET/crash-..., oom-..., timeout-...). An input
-# that breaks a target belongs in fuzz/regressions/TARGET/, where the plain
-# test build replays it too. Exit status 1 when any target found something.
+# corpora the fuzzers grow (FUZZ_BUILD_DIR/fuzz/work/TARGET), the logs and
+# what they find (FUZZ_BUILD_DIR/fuzz/found/TARGET/crash-..., oom-...,
+# timeout-..., leak-..., slow-unit-...). Exit status 1 when any target found
+# something; the inputs are listed at the end.
+#
+# A found input becomes a regression test: reproduce it with
+#   FUZZ_BUILD_DIR/fuzz/fuzz_TARGET FUZZ_BUILD_DIR/fuzz/found/TARGET/crash-HASH
+# fix the reader, then copy the input to fuzz/regressions/TARGET/ under a name
+# that says what it is (e.g. fuzz/regressions/picture/huge_dimensions). The
+# ctest suite replays every file there in every build (fuzz_TARGET_replay,
+# tests named Files/SUITE.InputIsHandledCleanly/regressions_NAME), fuzzer or not.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-30}"
+RUNS_EACH="${FUZZ_RUNS:-2000000}"
+JOBS="${FUZZ_JOBS:-$(nproc)}"
 ALL_TARGETS=(key_script options screen_bitmap picture map)
 TARGETS=("${@:-${ALL_TARGETS[@]}}")
 
@@ -36,7 +51,7 @@ max_len() {
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$CXX_CLANG" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAGEDEMOS_SANITIZE=ON -DPAGEDEMOS_FUZZ=ON -DPAGEDEMOS_TESTS=OFF -DPAGEDEMOS_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS" >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target "${TARGETS[@]/#/fuzz_}"
+cmake --build "$BUILD" --parallel "$JOBS" --target "${TARGETS[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -44,22 +59,33 @@ failed=()
 for target in "${TARGETS[@]}"; do
   work="$BUILD/fuzz/work/$target"
   found="$BUILD/fuzz/found/$target"
-  mkdir -p "$work" "$found" "$ROOT/fuzz/regressions/$target"
-  dict=()
-  [ -f "$ROOT/fuzz/dict/$target.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$target.dict")
-  echo "== fuzz_$target: $SECONDS_EACH s"
-  if ! "$BUILD/fuzz/fuzz_$target" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-       -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$found/" "${dict[@]}" \
-       "$work" "$ROOT/fuzz/corpus/$target" "$ROOT/fuzz/regressions/$target" 2>"$found/log.txt"; then
+  mkdir -p "$work" "$found"
+  inputs=("$work")
+  for folder in "$ROOT/fuzz/corpus/$target" "$ROOT/fuzz/regressions/$target"; do
+    [ -d "$folder" ] && inputs+=("$folder")
+  done
+  extra=()
+  [ -f "$ROOT/fuzz/dict/$target.dict" ] && extra+=(-dict="$ROOT/fuzz/dict/$target.dict")
+  [ -n "${FUZZ_SEED:-}" ] && extra+=(-seed="$FUZZ_SEED")
+  log="$found/log.txt"
+  echo "== fuzz_$target: at most $SECONDS_EACH s and $RUNS_EACH inputs"
+  if ! "$BUILD/fuzz/fuzz_$target" -max_total_time="$SECONDS_EACH" -runs="$RUNS_EACH" -timeout=10 \
+       -rss_limit_mb=2048 -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$found/" \
+       "${extra[@]}" "${inputs[@]}" 2>"$log"; then
     failed+=("$target")
-    grep -E "ERROR|SUMMARY|fuzz check failed|Test unit written" "$found/log.txt" | head -20 >&2 || true
-    echo "fuzz_$target found a fault; full log: $found/log.txt" >&2
+    grep -E "Seed:|ERROR|SUMMARY|fuzz check failed|Test unit written" "$log" | head -20 >&2 || true
+    echo "fuzz_$target found a fault; full log: $log" >&2
   else
-    grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$found/log.txt" || true
+    grep -E "Seed:" "$log" | head -1 || true
+    grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$log" || true
   fi
 done
 if [ ${#failed[@]} -ne 0 ]; then
-  echo "run_fuzzers: faults found by: ${failed[*]} (inputs in $BUILD/fuzz/found/)" >&2
-  exit 1
+  echo "run_fuzzers: faults found by: ${failed[*]}; the inputs:" >&2
+  for target in "${failed[@]}"; do
+    sed -n 's/.*Test unit written to \(.*\)$/  \1/p' "$BUILD/fuzz/found/$target/log.txt" >&2
+  done
+  echo "Replay one with its fuzz_TARGET; once fixed, add it to fuzz/regressions/TARGET/ (see the top of $0)." >&2
 fi
-echo "run_fuzzers: no faults in ${TARGETS[*]}"
+echo "run_fuzzers: $((${#TARGETS[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]

@@ -7,9 +7,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Packages: compiler and build tools, the test and benchmark libraries, SDL2,
-# libpng, giflib, and for the real-window test Xvfb, xdotool and ImageMagick.
+# libpng, giflib, for the real-window test Xvfb, xdotool and ImageMagick, and
+# for the fuzz run clang with its libFuzzer and sanitizer runtimes.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
-          xvfb xdotool imagemagick)
+          xvfb xdotool imagemagick clang libclang-rt-dev)
 
 need_packages() {
   local missing=()

@@ -80,6 +80,8 @@ Surface LoadPicture(std::string_view path, int width, int height) {
   std::optional<std::filesystem::path> file = FindWindowsPath(path);
   std::error_code error;
   if (!file || !std::filesystem::is_regular_file(*file, error)) throw RuntimeError("File not found", name);
+  // As for number input, a file that cannot be opened (no permission) is not found.
+  if (!std::ifstream(*file, std::ios::binary)) throw RuntimeError("File not found", name);
   if (bitmap_reader == nullptr) throw RuntimeError("Bad file format", name);
   std::optional<Surface> picture = bitmap_reader(*file);
   if (!picture || picture->width() == 0 || picture->height() == 0) throw RuntimeError("Bad file format", name);

@@ -27,7 +27,8 @@ void SetBitmapReader(BitmapReader reader);
 
 // Loads the bitmap file and fits it to width x height by nearest-neighbour
 // sampling (a width or height of 0 keeps the file's own). RuntimeError
-// "File not found" or "Bad file format" naming the path.
+// "File not found" (also when it cannot be opened) or "Bad file format"
+// naming the path.
 Surface LoadPicture(std::string_view path, int width, int height);
 
 }  // namespace platform::forms
