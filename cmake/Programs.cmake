@@ -1,11 +1,28 @@
-# add_dos_program(NAME ENTRY function SOURCES files... [LIBS targets...] [DATA folder])
+# Where `cmake --install` puts a program and its data folder. The host finds
+# the data folder of an installed program at <bin>/../share/pagedemos/<name>
+# (platform/host/program_files.h), so these two stay siblings under the prefix.
+set(PAGEDEMOS_INSTALL_BINDIR bin)
+set(PAGEDEMOS_INSTALL_DATADIR share/pagedemos)
+
+# install_program(NAME [DATA folder]): installs the executable NAME in bin/ and
+# the data folder (absolute, in the source tree) as share/pagedemos/NAME.
+function(install_program NAME)
+  cmake_parse_arguments(ARG "" "DATA" "" ${ARGN})
+  install(TARGETS ${NAME} RUNTIME DESTINATION ${PAGEDEMOS_INSTALL_BINDIR})
+  if(ARG_DATA)
+    install(DIRECTORY ${ARG_DATA}/ DESTINATION ${PAGEDEMOS_INSTALL_DATADIR}/${NAME})
+  endif()
+endfunction()
+
+# add_dos_program(NAME ENTRY function SOURCES files... [LIBS targets...] [DATA folder] [NO_INSTALL])
 #
 # Builds the program's code as the library NAME_code (so tests can call its
 # entry function) and the executable NAME, whose main is the host's: it reads
 # the options, makes the machine and calls ENTRY. DATA is the program's data
-# folder in the source tree (for flipbook, drive D).
+# folder in the source tree (for flipbook, drive D). The program and its data
+# folder are installed unless NO_INSTALL (a program made only for the tests).
 function(add_dos_program NAME)
-  cmake_parse_arguments(ARG "" "ENTRY;DATA" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "ENTRY;DATA" "SOURCES;LIBS" ${ARGN})
   add_library(${NAME}_code STATIC ${ARG_SOURCES})
   target_link_libraries(${NAME}_code PUBLIC platform_runtime ${ARG_LIBS})
   set(PROGRAM_NAME ${NAME})
@@ -20,6 +37,9 @@ function(add_dos_program NAME)
   add_executable(${NAME} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp)
   target_link_libraries(${NAME} PRIVATE ${NAME}_code platform_host)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  if(NOT ARG_NO_INSTALL)
+    install_program(${NAME} DATA ${PROGRAM_DATA})
+  endif()
 endfunction()
 
 # add_unit_test(NAME SOURCES files... LIBS targets...): a GoogleTest program run by CTest.

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/palette.h"
+#include "maze/maze_window/maze_window.h"
 #include "platform/host/headless_run.h"
+#include "platform/host/sdl_bitmap_reader.h"
 #include "primitives/dimmer.h"
 #include "tiles/tile_glide.h"
 
@@ -72,6 +77,20 @@ std::vector<uint8_t> RgbOfDump(const std::vector<uint8_t>& dump) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < 64000; ++i) {
     for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(dump[64000 + dump[i] * 3 + c]));
+  }
+  return rgb;
+}
+
+// The raw picture of maze_window's display (little-endian RGB565) as 8-bit RGB,
+// as the picture files expand it.
+std::vector<uint8_t> RgbOfRgb565Dump(const std::vector<uint8_t>& dump) {
+  std::vector<uint8_t> rgb;
+  auto expand5 = [](unsigned c) { return static_cast<uint8_t>((c * 255 * 2 + 31) / 62); };
+  for (std::size_t i = 0; i + 1 < dump.size(); i += 2) {
+    const unsigned value = dump[i] | (dump[i + 1] << 8);
+    rgb.push_back(expand5(value >> 11));
+    rgb.push_back(Expand6To8(static_cast<uint8_t>((value >> 5) & 63)));
+    rgb.push_back(expand5(value & 31));
   }
   return rgb;
 }
@@ -141,6 +160,62 @@ TEST_F(RecordingTest, DelaysAddUpToTheVirtualTimeAndTheLastFrameIsTheEndPicture)
   EXPECT_EQ(total, 31);  // 20/64 s is 31.25 hundredths
   EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
 }
+
+// maze_window's 16-bit display, each frame quantised to 256 colours of its own:
+// in both modes the recording shows the walk and ends on the last picture of
+// the display (the one --dump writes), not on what is left when it closes.
+struct MazeMode {
+  const char* name;
+  const char* menu_keys;
+  int width, height;
+};
+
+void PrintTo(const MazeMode& mode, std::ostream* out) { *out << mode.name; }
+
+class MazeWindowRecordingTest : public RecordingTest, public ::testing::WithParamInterface<MazeMode> {};
+
+TEST_P(MazeWindowRecordingTest, TheWalkIsRecordedAndEndsOnTheLastPictureShown) {
+  const MazeMode mode = GetParam();
+  const fs::path gif = folder / "maze.gif";
+  platform::host::UseSdlBitmapReader();
+  auto run = platform::host::RunHeadless(
+      "maze_window", MAZE_WINDOW_DATA_DIR,
+      [](platform::Machine& machine, const platform::host::Options& options) {
+        maze_window::RunMazeWindow(machine, options.data.empty() ? MAZE_WINDOW_DATA_DIR : options.data);
+      },
+      {"--keys", std::string(mode.menu_keys) + " +up wait:6 -up +right wait:4 -right", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  ASSERT_EQ(run.dump.size(), static_cast<std::size_t>(mode.width) * mode.height * 2);
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  EXPECT_EQ(width, mode.width);
+  EXPECT_EQ(height, mode.height);
+  ASSERT_GT(shown.size(), 10u) << "a frame for each step and turn";
+  for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+    EXPECT_TRUE(shown[i].own_palette) << i;
+    EXPECT_NE(shown[i].rgb, shown[i + 1].rgb) << "frame " << i << " is repeated";
+  }
+
+  // The display has more than 256 colours: the last frame is near the end
+  // picture, pixel by pixel, not equal to it.
+  const std::vector<uint8_t> want = RgbOfRgb565Dump(run.dump);
+  const std::vector<uint8_t>& last = shown.back().rgb;
+  ASSERT_EQ(last.size(), want.size());
+  long total_error = 0;
+  int largest_error = 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const int error = std::abs(last[i] - want[i]);
+    total_error += error;
+    largest_error = std::max(largest_error, error);
+  }
+  EXPECT_LE(largest_error, 32) << "the last frame is not the end picture";
+  EXPECT_LT(static_cast<double>(total_error) / static_cast<double>(want.size()), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MazeWindowRecordingTest,
+                         ::testing::Values(MazeMode{"full_screen", "enter", 320, 200},
+                                           MazeMode{"with_map", "tab enter", 640, 480}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingTest, AFileThatCannotBeWrittenIsReportedAndTheRunFails) {
   const fs::path gif = folder / "no-such-folder" / "dimmer.gif";

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix, then from the prefix only:
+#  - tests/install_consumer, a project of its own, finds pagelib with
+#    find_package, builds and runs;
+#  - installed programs run headless and show the same pictures as in the
+#    build tree, and without their installed data file they fail, so the data
+#    comes from share/pagedemos/<program> under the prefix.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR CMAKE GENERATOR MAKE_PROGRAM CXX VERSION LIBDIR
+set -euo pipefail
+build=$1 source=$2 cmake=$3 generator=$4 make_program=$5 cxx=$6 version=$7 libdir=$8
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/install_test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+
+# The layout.
+for program in backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk maze_window \
+               dimmer facet_fill facet_outline probe blank; do
+  [ -x "$prefix/bin/$program" ] || fail "missing bin/$program"
+done
+for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.bmp \
+            share/pagedemos/maze_window/Map.dat include/pagelib/pagelib.h include/common/page.h \
+            "$libdir/libpagelib.a" "$libdir/cmake/pagelib/pagelibConfig.cmake" \
+            "$libdir/cmake/pagelib/pagelibConfigVersion.cmake"; do
+  [ -e "$prefix/$file" ] || fail "missing $file"
+done
+[ ! -e "$prefix/bin/host_demo" ] || fail "the tests' own program was installed"
+
+# The outside project, built against the prefix alone.
+"$cmake" -S "$source/tests/install_consumer" -B "$work/consumer" -G "$generator" \
+  -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION="$version" >"$work/consumer.log" 2>&1 ||
+  { cat "$work/consumer.log"; fail "the consumer does not configure"; }
+"$cmake" --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
+  { cat "$work/consumer.log"; fail "the consumer does not build"; }
+"$work/consumer/install_consumer" || fail "the consumer's pixels are wrong"
+
+# A version the package does not promise is refused.
+if "$cmake" -S "$source/tests/install_consumer" -B "$work/consumer-next" -G "$generator" \
+     -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" \
+     -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION=99.0 >/dev/null 2>&1; then
+  fail "find_package(pagelib 99.0) was accepted"
+fi
+
+# Installed programs: program | keys | the data file that, removed, makes the run fail.
+while IFS='|' read -r program keys data_file; do
+  "$prefix/bin/$program" --headless --keys "$keys" --dump "$work/$program-installed.raw" ||
+    fail "installed $program failed"
+  "$build/bin/$program" --headless --keys "$keys" --dump "$work/$program-built.raw" ||
+    fail "built $program failed"
+  cmp -s "$work/$program-installed.raw" "$work/$program-built.raw" ||
+    fail "installed $program shows another picture than the built one"
+  rm "$prefix/share/pagedemos/$program/$data_file"
+  status=0
+  "$prefix/bin/$program" --headless --keys "$keys" 2>"$work/$program.err" || status=$?
+  [ "$status" -eq 1 ] || fail "installed $program without its $data_file: exit status $status, want 1"
+  grep -q "^$program: " "$work/$program.err" || fail "installed $program: no error report: $(cat "$work/$program.err")"
+done <<'PROGRAMS'
+flipbook|wait:10|Test.bmp
+maze_window|tab enter +left wait:3 -left|wall.bmp
+PROGRAMS
+echo "install_test: installed under $prefix, consumer and programs ran"
