@@ -1,0 +1,241 @@
+#include "gallery/gallery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <system_error>
+
+namespace gallery {
+
+namespace {
+
+using platform::forms::DrawText;
+using platform::forms::FillRect;
+using platform::forms::Rect;
+using platform::forms::Rgb565;
+using platform::forms::Surface;
+
+const uint16_t kBackground = Rgb565(24, 28, 40);
+const uint16_t kBand = Rgb565(44, 52, 78);
+const uint16_t kTitle = Rgb565(255, 255, 255);
+const uint16_t kText = Rgb565(220, 224, 232);
+const uint16_t kDim = Rgb565(140, 150, 170);
+const uint16_t kHighlight = Rgb565(70, 120, 200);
+const uint16_t kFrame = Rgb565(90, 100, 130);
+const uint16_t kStatus = Rgb565(255, 170, 90);
+
+constexpr int kTextOffset = 2;  // from the top of a list row to its text
+constexpr const char* kHelp = "Up, Down: choose     Enter: start     Esc: end the gallery";
+
+// Seconds from `from` to `to` on a clock of seconds since midnight.
+double SecondsBetween(double from, double to) {
+  double seconds = to - from;
+  return seconds < 0 ? seconds + 86400 : seconds;
+}
+
+// Draws the text centred in the rectangle's width, at row y.
+void DrawCentred(Surface& target, const Rect& rect, int y, const std::string& text, uint16_t colour) {
+  int width = platform::forms::TextWidth(text);
+  DrawText(target, rect.left + std::max(0, (rect.right - rect.left - width) / 2), y, text, colour);
+}
+
+}  // namespace
+
+std::vector<std::string> ChildArguments(const platform::host::Options& options) {
+  std::vector<std::string> arguments;
+  if (options.headless) arguments.push_back("--headless");
+  if (options.window) arguments.push_back("--window");
+  if (options.fullscreen) arguments.push_back("--fullscreen");
+  if (options.scale > 0) {
+    arguments.push_back("--scale");
+    arguments.push_back(std::to_string(options.scale));
+  }
+  return arguments;
+}
+
+Gallery::Gallery(std::span<const ProgramEntry> programs, Launcher& launcher, std::filesystem::path previews,
+                 std::vector<std::string> arguments)
+    : programs_(programs),
+      launcher_(launcher),
+      previews_(std::move(previews)),
+      arguments_(std::move(arguments)) {
+  if (!programs_.empty()) LoadPreview();
+}
+
+Gallery::Action Gallery::HandleKey(const std::string& key) {
+  const int count = static_cast<int>(programs_.size());
+  if (key == "\x1b") return Action::kQuit;
+  if (count == 0) return Action::kNone;
+  if (key == "\r") return Action::kStart;
+  if (key.size() == 2 && key[0] == '\0') {
+    const uint8_t scan = static_cast<uint8_t>(key[1]);
+    if (scan == platform::keys::kUp.scan) {
+      Select((selected_ + count - 1) % count);
+      return Action::kMoved;
+    }
+    if (scan == platform::keys::kDown.scan) {
+      Select((selected_ + 1) % count);
+      return Action::kMoved;
+    }
+    return Action::kNone;
+  }
+  if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+    // The next program after the chosen one whose name starts with the character.
+    const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    for (int step = 1; step <= count; ++step) {
+      const int index = (selected_ + step) % count;
+      if (!programs_[index].name.empty() && programs_[index].name[0] == wanted) {
+        if (index == selected_) return Action::kNone;
+        Select(index);
+        return Action::kMoved;
+      }
+    }
+  }
+  return Action::kNone;
+}
+
+void Gallery::Select(int index) {
+  selected_ = index;
+  status_.clear();
+  preview_.reset();
+  preview_loaded_ = false;
+  preview_frame_ = -1;
+}
+
+bool Gallery::LoadPreviewIfDue(double seconds) {
+  if (preview_loaded_ || programs_.empty() || seconds < kPreviewDelay) return false;
+  LoadPreview();
+  return true;
+}
+
+void Gallery::LoadPreview() {
+  const ProgramEntry& entry = programs_[selected_];
+  const std::filesystem::path file = previews_ / (std::string(entry.name) + ".gif");
+  preview_.reset();
+  preview_frame_ = -1;
+  preview_loaded_ = true;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    preview_error_ = "no " + file.filename().string() + " was recorded";
+    return;
+  }
+  preview_ = Preview::Load(file.string(), kPreview.right - kPreview.left, kPreview.bottom - kPreview.top,
+                           entry.still_frames, preview_error_);
+}
+
+void Gallery::AnnounceStart() {
+  if (programs_.empty()) return;
+  status_ = "Running " + std::string(programs_[selected_].name) + "; the gallery goes on when it ends.";
+}
+
+void Gallery::StartSelected() {
+  if (programs_.empty()) return;
+  const std::string name(programs_[selected_].name);
+  const LaunchResult result = launcher_.Run(name, arguments_);
+  if (!result.started) {
+    status_ = "Cannot start " + name + ": " + result.error;
+  } else if (result.signal != 0) {
+    status_ = name + " was ended by signal " + std::to_string(result.signal) + " (" + strsignal(result.signal) +
+              ")";
+  } else if (result.exit_status != 0) {
+    status_ = name + " ended with exit status " + std::to_string(result.exit_status);
+  } else {
+    status_.clear();
+  }
+}
+
+void Gallery::Draw(double seconds) {
+  picture_.Fill(kBackground);
+  FillRect(picture_, {0, 0, kWidth, 28}, kBand);
+  DrawText(picture_, kTextLeft, 6, "pagedemos: the demo gallery", kTitle);
+
+  // The list, scrolled so that the chosen row is in view.
+  const int count = static_cast<int>(programs_.size());
+  const int rows = (kList.bottom - kList.top) / kRowHeight;
+  const int first = std::clamp(selected_ - rows + 1, 0, std::max(0, count - rows));
+  for (int row = 0; row < rows && first + row < count; ++row) {
+    const int index = first + row;
+    const int y = kList.top + row * kRowHeight;
+    if (index == selected_) FillRect(picture_, {kList.left - 6, y, kList.right, y + kRowHeight}, kHighlight);
+    DrawText(picture_, kList.left, y + kTextOffset, programs_[index].name, index == selected_ ? kTitle : kText);
+  }
+
+  platform::forms::OutlineRect(
+      picture_, {kPreview.left - 1, kPreview.top - 1, kPreview.right + 1, kPreview.bottom + 1}, kFrame);
+  FillRect(picture_, kPreview, 0);
+  if (preview_) {
+    preview_frame_ = preview_->FrameAt(seconds);
+    const Surface& frame = preview_->frame(preview_frame_);
+    const int x = kPreview.left + (kPreview.right - kPreview.left - frame.width()) / 2;
+    const int y = kPreview.top + (kPreview.bottom - kPreview.top - frame.height()) / 2;
+    platform::forms::Copy(frame, {0, 0, frame.width(), frame.height()}, picture_, x, y);
+  } else if (preview_loaded_) {
+    const int middle = (kPreview.top + kPreview.bottom) / 2;
+    DrawCentred(picture_, kPreview, middle - platform::forms::kTextLineHeight, "No preview:", kDim);
+    DrawCentred(picture_, kPreview, middle, preview_error_, kDim);
+  }
+
+  if (count > 0) DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
+  if (!status_.empty()) DrawText(picture_, kTextLeft, kStatusTop, status_, kStatus);
+  DrawText(picture_, kTextLeft, kHelpTop, kHelp, kDim);
+}
+
+void Gallery::Show(platform::Machine& machine) {
+  machine.ShowSurface(picture_.data(), picture_.width(), picture_.height(), /*exclusive=*/false);
+}
+
+void Gallery::Run(platform::Machine& machine, const std::function<void()>& idle) {
+  // The machine must not show the picture after the gallery is gone.
+  struct ShowNothingAtEnd {
+    platform::Machine& machine;
+    ~ShowNothingAtEnd() { machine.ShowNothing(); }
+  } at_end{machine};
+
+  auto now = [&machine] { return machine.host().SecondsSinceMidnight(); };
+  // When the program was chosen, or its preview started.
+  double chosen_at = now();
+  Draw(0);
+  Show(machine);
+  for (;;) {
+    const std::string key = machine.ReadKey();
+    double seconds = SecondsBetween(chosen_at, now());
+    bool redraw = false;
+    switch (key.empty() ? Action::kNone : HandleKey(key)) {
+      case Action::kQuit:
+        return;
+      case Action::kMoved:
+        chosen_at = now();
+        seconds = 0;
+        redraw = true;
+        break;
+      case Action::kStart: {
+        AnnounceStart();
+        Draw(seconds);
+        Show(machine);
+        StartSelected();
+        // Keys typed into the gallery's window meanwhile were not meant for it.
+        machine.keyboard().Clear();
+        chosen_at = now();
+        seconds = 0;
+        redraw = true;
+        break;
+      }
+      case Action::kNone:
+        break;
+    }
+    if (LoadPreviewIfDue(seconds)) {
+      chosen_at = now();
+      seconds = 0;
+      redraw = true;
+    }
+    if (preview_ && preview_->FrameAt(seconds) != preview_frame_) redraw = true;
+    if (redraw) {
+      Draw(seconds);
+      Show(machine);
+    } else if (key.empty() && idle) {
+      idle();
+    }
+  }
+}
+
+}  // namespace gallery

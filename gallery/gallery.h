@@ -1,0 +1,95 @@
+// The gallery: a list of the programs with a recorded preview of the chosen
+// one and a line of what it shows. Up and Down choose (wrapping round), a
+// letter jumps to the next program of that initial, Enter starts the program
+// and waits for it, Escape ends the gallery. It runs on the machine as a form
+// of its own size, so any host shows it: the window, or headless for tests.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gallery/catalogue.h"
+#include "gallery/launcher.h"
+#include "gallery/preview.h"
+#include "platform/forms/surface.h"
+#include "platform/host/options.h"
+#include "platform/machine/machine.h"
+
+namespace gallery {
+
+// The options a program started from the gallery gets: the gallery's way of
+// showing (--headless, --window, --fullscreen, --scale N), nothing else.
+std::vector<std::string> ChildArguments(const platform::host::Options& options);
+
+class Gallery {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 400;
+  // Where the parts lie on the picture.
+  static constexpr platform::forms::Rect kList{16, 40, 288, 300};
+  static constexpr int kRowHeight = 20;
+  static constexpr platform::forms::Rect kPreview{304, 40, 624, 240};
+  static constexpr int kDescriptionTop = 312;
+  static constexpr int kStatusTop = 340;
+  static constexpr int kHelpTop = 372;
+  static constexpr int kTextLeft = 16;
+  static constexpr int kTextRight = 624;
+
+  // `previews` holds NAME.gif for each program; `arguments` go to every program started.
+  Gallery(std::span<const ProgramEntry> programs, Launcher& launcher, std::filesystem::path previews,
+          std::vector<std::string> arguments);
+
+  // Shows the gallery and follows the keys until Escape. `idle` is called
+  // when a look at the keyboard found nothing to do (the window's pause).
+  void Run(platform::Machine& machine, const std::function<void()>& idle = {});
+
+  enum class Action { kNone, kMoved, kStart, kQuit };
+  // A key as a keyboard read returns it ("\x1b", "\r", "\0H", "p"): what it asks for.
+  Action HandleKey(const std::string& key);
+
+  // The status line while the chosen program runs.
+  void AnnounceStart();
+  // Starts the chosen program and waits for it; the status line tells how it went.
+  void StartSelected();
+
+  int selected() const { return selected_; }
+  const std::string& status() const { return status_; }
+  // The picture as last drawn.
+  const platform::forms::Surface& picture() const { return picture_; }
+  // The preview of the chosen program, when it could be read.
+  const std::optional<Preview>& preview() const { return preview_; }
+
+  // A preview is read only once the choice has rested this long, so that
+  // running through the list is not held up by reading the previews passed over.
+  static constexpr double kPreviewDelay = 0.2;
+  // Reads the chosen program's preview when it is due, `seconds` after the
+  // choice; true when it did (the preview starts now).
+  bool LoadPreviewIfDue(double seconds);
+
+  // Draws the picture with the preview at `seconds` after its start.
+  void Draw(double seconds);
+
+ private:
+  void Select(int index);
+  void LoadPreview();
+  void Show(platform::Machine& machine);
+
+  std::span<const ProgramEntry> programs_;
+  Launcher& launcher_;
+  std::filesystem::path previews_;
+  std::vector<std::string> arguments_;
+
+  int selected_ = 0;
+  std::string status_;
+  std::optional<Preview> preview_;
+  bool preview_loaded_ = false;  // the chosen program's preview has been read (or found missing)
+  std::string preview_error_;
+  int preview_frame_ = -1;
+  platform::forms::Surface picture_{kWidth, kHeight};
+};
+
+}  // namespace gallery

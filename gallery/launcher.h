@@ -1,0 +1,39 @@
+// Starting a program of the gallery and waiting for it to end.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gallery {
+
+struct LaunchResult {
+  bool started = false;  // false: `error` says why
+  int exit_status = 0;   // when it ended by itself
+  int signal = 0;        // when a signal ended it (then exit_status is meaningless)
+  std::string error;
+};
+
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Runs the program with the arguments (argv[1..]) and waits for it to end.
+  virtual LaunchResult Run(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+// Starts the executables of a folder as child processes (posix_spawn, no
+// shell) and waits for them. While it waits, `idle` is called every few
+// milliseconds, so that the caller's window stays drawn; whatever `idle`
+// throws is passed on once the child has ended, never leaving it unwaited.
+class SpawnLauncher : public Launcher {
+ public:
+  SpawnLauncher(std::filesystem::path folder, std::function<void()> idle);
+  LaunchResult Run(const std::string& program, const std::vector<std::string>& arguments) override;
+
+ private:
+  std::filesystem::path folder_;
+  std::function<void()> idle_;
+};
+
+}  // namespace gallery

@@ -1,0 +1,24 @@
+// The gallery's main: the host runs it like any program (a window, or
+// --headless with --keys); it starts the programs from its own folder and
+// plays the previews of its data folder (--data to use another).
+#include <chrono>
+#include <thread>
+
+#include "gallery/gallery.h"
+#include "platform/host/main.h"
+#include "platform/host/program_files.h"
+
+int main(int argc, char** argv) {
+  using platform::host::Options;
+  return platform::host::RunProgram(
+      argc, argv, "gallery", GALLERY_PREVIEWS_DIR, [](platform::Machine& machine, const Options& options) {
+        std::filesystem::path folder = platform::host::ExecutableFolder();
+        if (folder.empty()) folder = ".";
+        // While a program runs, the gallery's window is kept drawn.
+        gallery::SpawnLauncher launcher(folder, [&machine] { machine.Refresh(); });
+        gallery::Gallery gallery(gallery::Programs(), launcher, options.data, gallery::ChildArguments(options));
+        std::function<void()> pause;
+        if (!options.headless) pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+        gallery.Run(machine, pause);
+      });
+}
