@@ -7,41 +7,12 @@
 # Usage: gallery_window_test.sh PATH/TO/gallery
 set -u
 gallery=$1
-for tool in Xvfb xdotool import convert compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "gallery window test skipped: $tool is missing (apt-get install xvfb xdotool imagemagick)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-gallery_pid=
-cleanup() {
-  # Only what this test started; the gallery is ended by its own key unless the test failed.
-  if [ -n "$gallery_pid" ] && kill -0 "$gallery_pid" 2>/dev/null; then kill "$gallery_pid"; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "gallery window test FAILED: $*"
+test_name="gallery window test"
+. "$(dirname "$0")/../tests/x_session.sh"
+need_tools Xvfb xdotool import convert compare
+on_failure() {
   [ -f "$work/window.png" ] && cp "$work/window.png" /tmp/gallery_window_test_last.png 2>/dev/null &&
     echo "last screenshot: /tmp/gallery_window_test_last.png"
-  for file in "$work"/gallery.err "$work"/xvfb.err; do
-    [ -s "$file" ] && { echo "--- $file"; cat "$file"; }
-  done
-  exit 1
-}
-# Runs "$@" until it succeeds, every 0.1 s for at most $1 tenths of a second.
-poll() {
-  tries=$1
-  shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
 }
 
 # The preview box animates; the rest of the picture is compared.
@@ -59,19 +30,14 @@ reference() {
 reference start "wait:1"
 reference probe_chosen "up up"
 
-# The X server picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-poll 100 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+start_xvfb
 
 # In a sanitizer build the display's own libraries leave allocations at exit
 # that are none of the program's (see tests/window_test.sh).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 "$gallery" --window --scale 1 >"$work/gallery.out" 2>"$work/gallery.err" &
-gallery_pid=$!
+program_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^gallery$' | head -n 1)
 [ -n "$window" ] || fail "no gallery window appeared"
 
@@ -106,11 +72,11 @@ poll 200 probe_gone || fail "probe did not end at a key"
 poll 200 shows probe_chosen || fail "after probe the gallery does not show probe chosen"
 xdotool windowfocus --sync "$window" || fail "cannot focus the gallery window again"
 xdotool key Escape || fail "xdotool key Escape failed"
-gallery_ended() { ! kill -0 "$gallery_pid" 2>/dev/null; }
+gallery_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 poll 200 gallery_ended || fail "the gallery did not end after Esc"
-wait "$gallery_pid"
+wait "$program_pid"
 status=$?
-gallery_pid=
+program_pid=
 [ "$status" -eq 0 ] || fail "the gallery ended with status $status"
 [ -s "$work/gallery.err" ] && fail "the gallery or probe wrote on standard error"
 echo "gallery window test passed on $DISPLAY: Up Up chose probe, Enter started it, a key ended it, Esc ended the gallery"

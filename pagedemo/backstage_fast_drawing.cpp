@@ -137,14 +137,9 @@ void DrawRound(platform::Runtime& rt, Page& target, const BlockBuffer& sprite) {
     VLine(target, x, y1, y2, colour);
   }
   {
-    float x1 = F(rt.Rnd(), 319);
-    float y1 = F(rt.Rnd(), 199);
-    float x2 = F(rt.Rnd(), 319);
-    float y2 = F(rt.Rnd(), 199);
-    float x3 = F(rt.Rnd(), 319);
-    float y3 = F(rt.Rnd(), 199);
+    RandomCorners t = DrawCorners([&] { return rt.Rnd(); });
     int16_t colour = R(rt.Rnd(), 255);
-    PaintTriangle(target, x1, y1, x2, y2, x3, y3, colour);
+    PaintTriangle(target, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, colour);
   }
   {
     const int16_t x = R(rt.Rnd(), 319);

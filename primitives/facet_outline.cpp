@@ -15,14 +15,9 @@ void RunFacetOutline(platform::Runtime& rt) {
   rt.SetGraphicsMode();
   rt.Randomize(rt.Timer());
   for (float i = 0; i <= 400; i = i + 1) {
-    float x1 = F(rt.Rnd(), 319);
-    float y1 = F(rt.Rnd(), 199);
-    float x2 = F(rt.Rnd(), 319);
-    float y2 = F(rt.Rnd(), 199);
-    float x3 = F(rt.Rnd(), 319);
-    float y3 = F(rt.Rnd(), 199);
+    RandomCorners t = DrawCorners([&] { return rt.Rnd(); });
     float c = F(rt.Rnd(), 255);
-    OutlineTriangle(rt, x1, y1, x2, y2, x3, y3, c);
+    OutlineTriangle(rt, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, c);
   }
   rt.WaitForKey();
 }

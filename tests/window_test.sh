@@ -5,47 +5,10 @@
 # exit status 0. Usage: window_test.sh PATH/TO/host_demo
 set -u
 demo=$1
-for tool in Xvfb xdotool import convert cmp; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "window test skipped: $tool is missing (apt-get install xvfb xdotool imagemagick)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-cleanup() {
-  # Only what this test started; the program is ended by its own key unless the test failed.
-  if [ -n "$demo_pid" ] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid"; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "window test FAILED: $*"
-  for file in "$work"/demo.err "$work"/xvfb.err; do
-    [ -s "$file" ] && { echo "--- $file"; cat "$file"; }
-  done
-  exit 1
-}
-# Runs "$@" until it succeeds, every 0.1 s for at most $1 tenths of a second.
-poll() {
-  tries=$1
-  shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-# The X server picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-poll 100 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
+test_name="window test"
+. "$(dirname "$0")/x_session.sh"
+need_tools Xvfb xdotool import convert cmp
+start_xvfb
 
 keys_typed="Hi5"
 keys_script="H i 5 up"
@@ -60,7 +23,7 @@ convert "$work/headless.png" -depth 8 "rgb:$work/headless.rgb" || fail "cannot r
 # for everything else (the headless runs and the unit tests).
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   "$demo" --window --scale 1 --dump "$work/window.raw" >"$work/demo.out" 2>"$work/demo.err" &
-demo_pid=$!
+program_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^host_demo$' | head -n 1)
 [ -n "$window" ] || fail "no host_demo window appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
@@ -88,13 +51,13 @@ poll 200 shows_picture || {
 xdotool key Escape || fail "xdotool key Escape failed"
 status=
 wait_exit() {
-  kill -0 "$demo_pid" 2>/dev/null && return 1
+  kill -0 "$program_pid" 2>/dev/null && return 1
   return 0
 }
 poll 200 wait_exit || fail "host_demo did not end after Esc"
-wait "$demo_pid"
+wait "$program_pid"
 status=$?
-demo_pid=
+program_pid=
 [ "$status" -eq 0 ] || fail "host_demo ended with status $status"
 [ -s "$work/demo.err" ] && fail "host_demo wrote on standard error"
 cmp -s "$work/window.raw" "$work/headless.raw" || fail "the window run's --dump differs from the headless one"

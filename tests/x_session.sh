@@ -1,0 +1,57 @@
+# What the window tests share; sourced by them after setting test_name, the
+# test's name in its messages, and program_pid's owner sets program_pid.
+#   need_tools TOOL...   exit 77 (skipped) when one is missing
+#   poll TENTHS CMD...   runs CMD every 0.1 s until it succeeds, for at most TENTHS tries
+#   fail MESSAGE         says what failed, shows the .err files of $work, exits 1
+#   start_xvfb           a virtual X server on a free display; exports DISPLAY
+# $work is a fresh folder, removed at the end with the X server. The program
+# under test is ended by its own keys; cleanup kills it only when the test failed.
+
+need_tools() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "$test_name skipped: $tool is missing (apt-get install xvfb xdotool imagemagick)"
+      exit 77
+    fi
+  done
+}
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid"; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Extra lines a test wants shown on failure (a saved screenshot, say).
+on_failure() { :; }
+fail() {
+  echo "$test_name FAILED: $*"
+  on_failure
+  for file in "$work"/*.err; do
+    [ -s "$file" ] && { echo "--- $file"; cat "$file"; }
+  done
+  exit 1
+}
+
+poll() {
+  tries=$1
+  shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+start_xvfb() {
+  # The X server picks a free display itself and writes its number to fd 3.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  poll 100 test -s "$work/display" || fail "Xvfb did not start"
+  DISPLAY=:$(head -n 1 "$work/display")
+  export DISPLAY
+}
