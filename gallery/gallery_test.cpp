@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/forms/test_folder.h"
+#include "common/test_folder.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/machine/test_host.h"
 
@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::forms::Surface;
-using platform::forms::TestFolder;
 
 const std::string kUpChars("\0H", 2);
 const std::string kDownChars("\0P", 2);

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "common/page.h"
 #include "common/palette.h"
+#include "common/test_folder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
@@ -54,32 +53,3 @@ inline std::string FirstDifference(const uint8_t* got, const uint8_t* want) {
 inline std::string FirstDifference(const Page& got, const Page& want) {
   return FirstDifference(got.bytes, want.bytes);
 }
-
-// An empty folder of the test's own (and this process's) under the system's
-// temporary folder, removed when the test is done with it.
-class TestFolder {
- public:
-  TestFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& ch : name) {
-      if (ch == '/') ch = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() /
-            ("pagedemos_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};

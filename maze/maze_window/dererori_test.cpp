@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/test_folder.h"
+#include "common/test_folder.h"
 
 #include <cmath>
 #include <filesystem>
@@ -202,7 +202,7 @@ class LoadMapTest : public ::testing::Test {
     std::ofstream(folder_ / name, std::ios::binary) << text;
     return folder_.string() + "\\" + name;
   }
-  platform::forms::TestFolder temp_{"maze_window_load_map_"};
+  TestFolder temp_{"maze_window_load_map_"};
   const fs::path& folder_ = temp_.path();
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/test_folder.h"
+#include "common/test_folder.h"
 
 #include <algorithm>
 #include <array>
@@ -266,7 +266,7 @@ class DataFolderTest : public ::testing::Test {
     std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc) << text;
   }
   std::string Dos(const std::string& name) const { return folder_.string() + "\\" + name; }
-  platform::forms::TestFolder temp_{"maze_window_data_"};
+  TestFolder temp_{"maze_window_data_"};
   const fs::path& folder_ = temp_.path();
 };
 

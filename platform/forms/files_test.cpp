@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/test_folder.h"
+#include "common/test_folder.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ class FilesTest : public ::testing::Test {
     return "no error";
   }
 
-  platform::forms::TestFolder temp_{"forms_files_"};
+  TestFolder temp_{"forms_files_"};
   const fs::path& folder_ = temp_.path();
 };
 

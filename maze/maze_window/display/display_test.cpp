@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/test_folder.h"
+#include "common/test_folder.h"
 
 #include <algorithm>
 
@@ -96,7 +96,7 @@ class DisplayTest : public ::testing::Test {
     }
   }
 
-  platform::forms::TestFolder temp_{"maze_display_"};
+  TestFolder temp_{"maze_display_"};
   const fs::path& folder_ = temp_.path();
   platform::TestHost host;
   platform::Machine machine{host};

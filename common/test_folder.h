@@ -1,20 +1,21 @@
-// For tests: a fresh folder in the temporary directory named after the running
-// test, so tests can run side by side. Removed again by the destructor.
+// For tests: a fresh folder in the temporary directory, named after the
+// process and the running test so that tests can run side by side. Removed
+// again by the destructor.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
-namespace platform::forms {
-
 class TestFolder {
  public:
-  explicit TestFolder(const std::string& prefix) {
+  explicit TestFolder(const std::string& prefix = "pagedemos_") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = prefix + info->test_suite_name() + "_" + info->name();
+    std::string name = prefix + std::to_string(getpid()) + "_" + info->test_suite_name() + "." +
+                       info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path_);
@@ -28,9 +29,8 @@ class TestFolder {
   TestFolder& operator=(const TestFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
 
  private:
   std::filesystem::path path_;
 };
-
-}  // namespace platform::forms
