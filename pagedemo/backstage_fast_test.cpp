@@ -13,6 +13,7 @@
 #include "common/page.h"
 #include "common/random_values.h"
 #include "pagedemo/backstage_fast.h"
+#include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
@@ -25,34 +26,9 @@ namespace {
 
 using backstage_fast::DrawLine;
 using backstage_fast::PaintTriangle;
-using Pixel = std::pair<int, int>;  // (x, y)
 
 constexpr int kRounds = 500;
 constexpr std::size_t kRawBytes = kPictureBytes + 768;
-
-// The pixels of a zero page that are not 0.
-std::set<Pixel> SetPixels(const Page& page) {
-  std::set<Pixel> pixels;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      if (PixelColour(page, x, y) != 0) pixels.insert({x, y});
-    }
-  }
-  return pixels;
-}
-
-// Row y from x `from` to `to`, inclusive.
-struct Span {
-  int y, from, to;
-};
-
-std::set<Pixel> SpanPixels(const std::vector<Span>& spans) {
-  std::set<Pixel> pixels;
-  for (const Span& s : spans) {
-    for (int x = s.from; x <= s.to; ++x) pixels.insert({x, s.y});
-  }
-  return pixels;
-}
 
 bool AllZero(const Page& page) {
   return std::all_of(page.bytes, page.bytes + kPictureBytes, [](uint8_t b) { return b == 0; });

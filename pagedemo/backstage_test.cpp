@@ -12,6 +12,7 @@
 
 #include "common/page.h"
 #include "pagedemo/backstage_pages.h"
+#include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
@@ -22,7 +23,6 @@ void RunBackstage(platform::Runtime& rt);
 
 namespace {
 
-using Pixel = std::pair<int, int>;  // (x, y)
 
 // A picture with every colour, colour 0 included, and no repeat along a row.
 void Pattern(Page& page, int salt) {
@@ -33,30 +33,6 @@ void Pattern(Page& page, int salt) {
 
 bool SamePicture(const Page& a, const Page& b) {
   return std::memcmp(a.bytes, b.bytes, kPictureBytes) == 0;
-}
-
-// The pixels of a zero page that are not 0.
-std::set<Pixel> SetPixels(const Page& page) {
-  std::set<Pixel> pixels;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      if (page.bytes[320 * y + x] != 0) pixels.insert({x, y});
-    }
-  }
-  return pixels;
-}
-
-// Rows of pixels: y, then x from `from` to `to`, inclusive.
-struct Span {
-  int y, from, to;
-};
-
-std::set<Pixel> SpanPixels(const std::vector<Span>& spans) {
-  std::set<Pixel> pixels;
-  for (const Span& s : spans) {
-    for (int x = s.from; x <= s.to; ++x) pixels.insert({x, s.y});
-  }
-  return pixels;
 }
 
 class BackstagePages : public ::testing::Test {
