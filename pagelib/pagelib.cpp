@@ -4,7 +4,9 @@
 #include "pagelib/pagelib.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -104,11 +106,56 @@ void MoveShortRow(const uint8_t* from, uint8_t* to, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) Store(Result<kTransparent, 1>(from + i, to + i), to + i);
 }
 
+// Rows of 20 bytes, the side of the programs' tiles, are by far the commonest.
+constexpr std::size_t kTileSide = 20;
+
+// Moves `rows` opaque rows of exactly N bytes. A constant size compiles to
+// a few moves that do not overlap (20 bytes: one of 16 and one of 4); two
+// overlapping 16-byte stores cost far more when the target is not 4-byte
+// aligned, which it is for every tile of a view at an odd offset. Tile rows
+// go 20 at a time with no loop branch.
+template <std::size_t N>
+void MoveOpaqueRowsOf(const uint8_t* from, std::size_t stride, uint8_t* to, int rows) {
+  if constexpr (N == kTileSide) {
+    static_assert(kTileSide == 20, "the unroll count below");
+    for (; rows >= static_cast<int>(kTileSide); rows -= static_cast<int>(kTileSide)) {
+#pragma GCC unroll 20
+      for (std::size_t r = 0; r < kTileSide; ++r, from += stride, to += kScreenWidth) {
+        std::memcpy(to, from, N);
+      }
+    }
+  }
+  for (; rows > 0; --rows, from += stride, to += kScreenWidth) std::memcpy(to, from, N);
+}
+
+constexpr std::size_t kFixedWidths = 32;
+using FixedRowMover = void (*)(const uint8_t* from, std::size_t stride, uint8_t* to, int rows);
+
+// Entry n moves rows of n bytes, for n = 1 .. kFixedWidths; entry 0 is unused.
+template <std::size_t... I>
+constexpr std::array<FixedRowMover, sizeof...(I) + 1> FixedRowMovers(std::index_sequence<I...>) {
+  return {nullptr, MoveOpaqueRowsOf<I + 1>...};
+}
+constexpr auto kFixedRowMovers = FixedRowMovers(std::make_index_sequence<kFixedWidths>());
+
 // Moves `rows` rows of n bytes each, the block's rows `stride` bytes apart,
 // the page's 320 apart. The row width is the same for every row, so the way
 // of moving it is chosen once.
 template <bool kTransparent>
 void MoveRows(const uint8_t* from, std::size_t stride, uint8_t* to, std::size_t n, int rows) {
+  if constexpr (!kTransparent) {
+    // Tile rows branch straight to their mover: a frame alternates between
+    // widths (clipped edge tiles, whole tiles), which the table's indirect
+    // jump predicts worse.
+    if (n == kTileSide) {
+      MoveOpaqueRowsOf<kTileSide>(from, stride, to, rows);
+      return;
+    }
+    if (n <= kFixedWidths) {
+      kFixedRowMovers[n](from, stride, to, rows);
+      return;
+    }
+  }
   auto each_row = [&](auto move) {
     for (int r = 0; r < rows; ++r, from += stride, to += kScreenWidth) move(from, to, n);
   };
@@ -138,27 +185,55 @@ Visible VisiblePart(int x, int y, int width, int height) {
           std::max(0, -y), std::min(height, kLastY + 1 - y)};
 }
 
+// A block whose pixels run past the end of the buffer's segment (their 16-bit
+// offsets wrap round to its start): each row is gathered first, then moved.
+// Kept out of DrawBlock so that the common case needs no row buffer.
+template <bool kTransparent>
+[[gnu::noinline]] void DrawWrappedBlock(uint8_t* out, const BlockBuffer& buffer, int first_pixel,
+                                        int width, std::size_t count, int rows) {
+  uint8_t row[256];
+  for (int r = 0; r < rows; ++r) {
+    const auto pixels = static_cast<uint16_t>(first_pixel + r * width);
+    ReadWrapped(buffer, pixels, row, static_cast<int>(count));
+    MoveRows<kTransparent>(row, 0, out + r * kScreenWidth, count, 1);
+  }
+}
+
+// Draws a block whose header gave these sizes.
+template <bool kTransparent>
+[[gnu::always_inline]] inline void DrawBlockOfSize(Page& target, int16_t x, int16_t y,
+                                                   const BlockBuffer& buffer, uint16_t offset,
+                                                   int width, int height) {
+  const Visible part = VisiblePart(x, y, width, height);
+  if (part.empty()) return;
+  const auto count = static_cast<std::size_t>(part.end_column - part.first_column);
+  const int rows = part.end_row - part.first_row;
+  uint8_t* out = target.bytes + Address(x + part.first_column, y + part.first_row);
+  // Most blocks start on their first row; for them the first pixel's address
+  // does not wait for the width read from the header.
+  int first_pixel = offset + 2 + part.first_column;
+  if (part.first_row != 0) first_pixel += part.first_row * width;
+  if (offset + 2 + width * height > static_cast<int>(kSegmentBytes)) {
+    DrawWrappedBlock<kTransparent>(out, buffer, first_pixel, width, count, rows);
+    return;
+  }
+  MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out, count,
+                         rows);
+}
+
+// A 20 x 20 tile is drawn by a copy of the code in which its sizes are
+// constants. The branch on the header is predicted, so the clipping, the
+// pixel addresses and the row moves go ahead without waiting for the header
+// to be read; in a frame of many tiles that wait was a large part of each call.
 template <bool kTransparent>
 void DrawBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, uint16_t offset) {
   const int width = buffer[offset];
   const int height = buffer[static_cast<uint16_t>(offset + 1)];
-  const Visible part = VisiblePart(x, y, width, height);
-  if (part.empty()) return;
-  const auto count = static_cast<std::size_t>(part.end_column - part.first_column);
-  uint8_t* out = target.bytes + Address(x + part.first_column, y + part.first_row);
-  // The block's pixels sit at 16-bit offsets, which wrap round the end of the
-  // buffer for a block stored near it; such a block is read row by row.
-  const int first_pixel = offset + 2 + part.first_row * width + part.first_column;
-  if (offset + 2 + width * height <= static_cast<int>(kSegmentBytes)) {
-    MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out,
-                           count, part.end_row - part.first_row);
-    return;
-  }
-  uint8_t row[256];
-  for (int r = 0; r < part.end_row - part.first_row; ++r) {
-    const auto pixels = static_cast<uint16_t>(first_pixel + r * width);
-    ReadWrapped(buffer, pixels, row, static_cast<int>(count));
-    MoveRows<kTransparent>(row, 0, out + r * kScreenWidth, count, 1);
+  constexpr int kTile = static_cast<int>(kTileSide);
+  if (width == kTile && height == kTile) {
+    DrawBlockOfSize<kTransparent>(target, x, y, buffer, offset, kTile, kTile);
+  } else {
+    DrawBlockOfSize<kTransparent>(target, x, y, buffer, offset, width, height);
   }
 }
 

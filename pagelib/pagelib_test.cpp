@@ -451,7 +451,24 @@ class Arguments {
     return static_cast<int16_t>(Uniform(-300, 600));
   }
   int16_t Colour() { return static_cast<int16_t>(Uniform(-32768, 32767)); }
-  int Size() { return Uniform(0, 19) == 0 ? Uniform(0, 2) : Uniform(1, 255); }
+  // Half the time a short side (tiles and sprites: every row width up to 40
+  // is moved its own way), sometimes 0, else anything up to 255.
+  int Size() {
+    const int kind = Uniform(0, 19);
+    if (kind == 0) return Uniform(0, 2);
+    if (kind <= 10) return Uniform(1, 40);
+    return Uniform(1, 255);
+  }
+  // A block corner on an axis of `extent` pixels for a side of `size`: over
+  // the low edge, over the high edge, inside, or any coordinate.
+  int16_t Corner(int size, int extent) {
+    switch (Uniform(0, 3)) {
+      case 0: return static_cast<int16_t>(Uniform(-size, 0));
+      case 1: return static_cast<int16_t>(Uniform(extent - size, extent));
+      case 2: return static_cast<int16_t>(Uniform(0, extent - 1));
+      default: return Coordinate();
+    }
+  }
   // Often near the end of the buffer, so that the block's bytes wrap round it.
   uint16_t Offset() {
     if (Uniform(0, 3) == 0) return static_cast<uint16_t>(65535 - Uniform(0, 600));
@@ -524,8 +541,10 @@ TEST(MatchesPlainRendering, GrabBlock) {
 void CompareBlocks(uint32_t seed, bool transparent) {
   CompareWithPlain(kTrials, seed, [transparent](Arguments& a, Page& page, BlockBuffer& buffer,
                                                 bool fast) {
-    const int16_t x = a.Coordinate(), y = a.Coordinate();
-    const int w = a.Size(), h = a.Size();
+    // One block in four is a 20 x 20 tile, which has a path of its own.
+    const bool tile = a.Uniform(0, 3) == 0;
+    const int w = tile ? 20 : a.Size(), h = tile ? 20 : a.Size();
+    const int16_t x = a.Corner(w, 320), y = a.Corner(h, 200);
     const uint16_t offset = a.Offset();
     buffer[offset] = static_cast<uint8_t>(w);
     buffer[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(h);
