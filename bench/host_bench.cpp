@@ -1,10 +1,10 @@
 // The window host's costs: presenting a 256-colour frame into the window's
 // 32-bit texture, beside SDL's own 8-bit to 32-bit blit of the same frame, and
 // a keyboard read that finds nothing.
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <exception>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -13,10 +13,10 @@
 #include "bench/ratios.h"
 #include "common/page.h"
 #include "common/palette.h"
-#include "platform/host/frame_texture.h"
 #include "platform/host/indexed_pixels.h"
 #include "platform/host/options.h"
 #include "platform/host/picture_outputs.h"
+#include "platform/host/sdl_measures.h"
 #include "platform/host/window_host.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/machine.h"
@@ -50,23 +50,17 @@ void PresentFrames(benchmark::State& state, bool changing) {
   TestFrame second;
   for (std::size_t i = 0; i < kPictureBytes; ++i)
     second.video->bytes[i] = static_cast<uint8_t>(first.video->bytes[i] + 1);
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 960, 720, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  if (!renderer) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  {
-    platform::host::FrameTexture texture(renderer);
-    benchmark::DoNotOptimize(texture.Update(second.frame));
+  try {
+    platform::host::MemoryPresenter presenter;
+    benchmark::DoNotOptimize(presenter.Present(second.frame));
     bool odd = false;
     for (auto _ : state) {
-      benchmark::DoNotOptimize(texture.Update(odd || !changing ? first.frame : second.frame));
+      benchmark::DoNotOptimize(presenter.Present(odd || !changing ? first.frame : second.frame));
       odd = !odd;
     }
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
 }
 
 void BM_PresentFrame(benchmark::State& state) { PresentFrames(state, true); }
@@ -77,18 +71,12 @@ BENCHMARK(BM_PresentFrameUnchanged);
 
 void BM_SdlBlit8to32(benchmark::State& state) {
   TestFrame test;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(test.video->bytes, kScreenWidth, kScreenHeight, 8,
-                                                           kScreenWidth, SDL_PIXELFORMAT_INDEX8);
-  SDL_Color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    const Rgb6& entry = test.palette.entries[i];
-    colours[i] = {Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue), 255};
+  try {
+    platform::host::SdlIndexedBlit blit(*test.video, test.palette);
+    for (auto _ : state) benchmark::DoNotOptimize(blit.Blit());
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
   }
-  SDL_SetPaletteColors(source->format->palette, colours, 0, 256);
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  for (auto _ : state) benchmark::DoNotOptimize(SDL_BlitSurface(source, nullptr, target, nullptr));
-  SDL_FreeSurface(target);
-  SDL_FreeSurface(source);
 }
 BENCHMARK(BM_SdlBlit8to32);
 
