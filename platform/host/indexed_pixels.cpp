@@ -145,7 +145,7 @@ IndexedPixels::Rows IndexedPixels::Changed(const Page& video, const Palette& pal
   static_assert(sizeof(Palette) == 768);
   if (!converted_ || std::memcmp(&palette, &palette_, sizeof palette) != 0) return kAllRows;
   auto row_differs = [&](int y) {
-    return std::memcmp(video.bytes + y * kScreenWidth, previous_.data() + y * kScreenWidth, kScreenWidth) != 0;
+    return std::memcmp(video.bytes + y * kScreenWidth, previous_->bytes + y * kScreenWidth, kScreenWidth) != 0;
   };
   Rows rows{0, kScreenHeight};
   while (rows.first < rows.end && !row_differs(rows.first)) ++rows.first;
@@ -179,7 +179,7 @@ void IndexedPixels::Convert(const Page& video, const Palette& palette, Rows rows
         break;
     }
   }
-  std::memcpy(previous_.data() + rows.first * kScreenWidth, video.bytes + rows.first * kScreenWidth,
+  std::memcpy(previous_->bytes + rows.first * kScreenWidth, video.bytes + rows.first * kScreenWidth,
               static_cast<std::size_t>(rows.end - rows.first) * kScreenWidth);
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/page.h"
@@ -59,7 +60,9 @@ class IndexedPixels {
   Palette palette_;
   // Whether every row of `previous_` is in the pixels, through `palette_`.
   bool converted_ = false;
-  std::vector<uint8_t> previous_ = std::vector<uint8_t>(kPictureBytes);
+  // A page of its own, aligned as the picture is: comparing and copying rows
+  // at the same offset within 4 KiB keeps the loads clear of the stores.
+  std::unique_ptr<Page> previous_ = MakePage();
   // The colour table: one 32-bit pixel per palette index.
   alignas(64) std::array<uint32_t, 256> table_{};
   // The same as three byte tables (blue, green, red) for the AVX-512 method.
