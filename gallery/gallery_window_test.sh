@@ -72,12 +72,6 @@ poll 200 probe_gone || fail "probe did not end at a key"
 poll 200 shows probe_chosen || fail "after probe the gallery does not show probe chosen"
 xdotool windowfocus --sync "$window" || fail "cannot focus the gallery window again"
 xdotool key Escape || fail "xdotool key Escape failed"
-gallery_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-poll 200 gallery_ended || fail "the gallery did not end after Esc"
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the gallery ended with status $status"
-[ -s "$work/gallery.err" ] && fail "the gallery or probe wrote on standard error"
+expect_clean_end "the gallery (or probe)" "$work/gallery.err"
 echo "gallery window test passed on $DISPLAY: Up Up chose probe, Enter started it, a key ended it, Esc ended the gallery"
 exit 0

@@ -49,17 +49,7 @@ poll 200 shows_picture || {
 }
 
 xdotool key Escape || fail "xdotool key Escape failed"
-status=
-wait_exit() {
-  kill -0 "$program_pid" 2>/dev/null && return 1
-  return 0
-}
-poll 200 wait_exit || fail "host_demo did not end after Esc"
-wait "$program_pid"
-status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "host_demo ended with status $status"
-[ -s "$work/demo.err" ] && fail "host_demo wrote on standard error"
+expect_clean_end host_demo "$work/demo.err"
 cmp -s "$work/window.raw" "$work/headless.raw" || fail "the window run's --dump differs from the headless one"
 echo "window test passed: typed '$keys_typed' + Up in the window on $DISPLAY; picture and dump equal the headless run"
 exit 0

@@ -4,6 +4,9 @@
 #   poll TENTHS CMD...   runs CMD every 0.1 s until it succeeds, for at most TENTHS tries
 #   fail MESSAGE         says what failed, shows the .err files of $work, exits 1
 #   start_xvfb           a virtual X server on a free display; exports DISPLAY
+#   expect_clean_end NAME ERR
+#                        waits for program_pid to end by itself, then fails
+#                        unless it ended with status 0 and wrote nothing to ERR
 # $work is a fresh folder, removed at the end with the X server. The program
 # under test is ended by its own keys; cleanup kills it only when the test failed.
 
@@ -54,4 +57,16 @@ start_xvfb() {
   poll 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(head -n 1 "$work/display")
   export DISPLAY
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+expect_clean_end() {
+  local name=$1 err=$2 status
+  poll 200 program_ended || fail "$name did not end after Esc"
+  wait "$program_pid"
+  status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "$name ended with status $status"
+  [ -s "$err" ] && fail "$name wrote on standard error"
+  return 0
 }
