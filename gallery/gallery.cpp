@@ -184,7 +184,7 @@ void Gallery::Show(platform::Machine& machine) {
   machine.ShowSurface(picture_.data(), picture_.width(), picture_.height(), /*exclusive=*/false);
 }
 
-void Gallery::Run(platform::Machine& machine, const std::function<void()>& idle) {
+void Gallery::Run(platform::Machine& machine) {
   // The machine must not show the picture after the gallery is gone.
   struct ShowNothingAtEnd {
     platform::Machine& machine;
@@ -232,8 +232,6 @@ void Gallery::Run(platform::Machine& machine, const std::function<void()>& idle)
     if (redraw) {
       Draw(seconds);
       Show(machine);
-    } else if (key.empty() && idle) {
-      idle();
     }
   }
 }

@@ -43,9 +43,9 @@ class Gallery {
   Gallery(std::span<const ProgramEntry> programs, Launcher& launcher, std::filesystem::path previews,
           std::vector<std::string> arguments);
 
-  // Shows the gallery and follows the keys until Escape. `idle` is called
-  // when a look at the keyboard found nothing to do (the window's pause).
-  void Run(platform::Machine& machine, const std::function<void()>& idle = {});
+  // Shows the gallery and follows the keys until Escape. A look at the
+  // keyboard that finds nothing while the picture stays the same sleeps.
+  void Run(platform::Machine& machine);
 
   enum class Action { kNone, kMoved, kStart, kQuit };
   // A key as a keyboard read returns it ("\x1b", "\r", "\0H", "p"): what it asks for.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -384,11 +385,12 @@ TEST(SpawnLauncher, AProgramThatIsNotThereIsNotStarted) {
   EXPECT_EQ(launcher.Run("probe", {}).error, "No such file or directory");
 }
 
-TEST(SpawnLauncher, WhatTheIdleCallThrowsComesAfterTheChildIsWaitedFor) {
-  // A child that outlives the first look at it: a blocking read of a pipe
-  // nobody writes to would do; `sleep` is simplest.
+TEST(SpawnLauncher, WhatTheIdleCallThrowsEndsTheChildAndComesAfterItIsWaitedFor) {
+  // A child that would outlive the test by far: it is ended, not waited out.
   SpawnLauncher launcher("/bin", [] { throw std::runtime_error("window closed"); });
-  EXPECT_THROW(launcher.Run("sleep", {"0.2"}), std::runtime_error);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(launcher.Run("sleep", {"60"}), std::runtime_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was left unwaited";
   EXPECT_EQ(errno, ECHILD);
@@ -407,13 +409,14 @@ TEST(WholeRun, StartsTheProgramsBesideItAndTellsWhichCannotStart) {
   fs::create_directory(previews);
   SpawnLauncher runner(folder.path(), nullptr);
   const LaunchResult run =
-      runner.Run("gallery", {"--headless", "--keys", "p enter b enter esc", "--record", gif.string(), "--data",
+      runner.Run("gallery", {"--headless", "--keys", "wait:3 p wait:3 enter wait:3 b wait:3 enter wait:3 esc", "--record", gif.string(), "--data",
                              previews.string()});
   ASSERT_TRUE(run.started) << run.error;
   ASSERT_EQ(run.exit_status, 0);
 
-  // The same steps with a fake launcher give the pictures to expect. Headless,
-  // a program's run takes no time, so the line shown while it runs is not in
+  // The same steps with a fake launcher give the pictures to expect. Each key
+  // is followed by empty looks, which idle until a scan-out. Headless, a
+  // program's run takes no time, so the line shown while it runs is not in
   // the recording; and a picture equal to the one before is no new picture.
   auto same = [](const Surface& a, const Surface& b) {
     return a.width() == b.width() && a.height() == b.height() &&

@@ -23,9 +23,10 @@ class Launcher {
 };
 
 // Starts the executables of a folder as child processes (posix_spawn, no
-// shell) and waits for them. While it waits, `idle` is called every few
-// milliseconds, so that the caller's window stays drawn; whatever `idle`
-// throws is passed on once the child has ended, never leaving it unwaited.
+// shell) and waits for them. While it waits, `idle` is called again and again
+// (it sleeps a little itself, and keeps the caller's window drawn); when
+// `idle` throws, the child is ended (SIGTERM) and waited for, and then the
+// exception is passed on, never leaving a child running or unwaited.
 class SpawnLauncher : public Launcher {
  public:
   SpawnLauncher(std::filesystem::path folder, std::function<void()> idle);

@@ -1,9 +1,6 @@
 // The gallery's main: the host runs it like any program (a window, or
 // --headless with --keys); it starts the programs from its own folder and
 // plays the previews of its data folder (--data to use another).
-#include <chrono>
-#include <thread>
-
 #include "gallery/gallery.h"
 #include "platform/host/main.h"
 #include "platform/host/program_files.h"
@@ -14,11 +11,9 @@ int main(int argc, char** argv) {
       argc, argv, "gallery", GALLERY_PREVIEWS_DIR, [](platform::Machine& machine, const Options& options) {
         std::filesystem::path folder = platform::host::ExecutableFolder();
         if (folder.empty()) folder = ".";
-        // While a program runs, the gallery's window is kept drawn.
-        gallery::SpawnLauncher launcher(folder, [&machine] { machine.Refresh(); });
+        // While a program runs, the gallery's window is kept drawn; closing it ends the program.
+        gallery::SpawnLauncher launcher(folder, [&machine] { machine.Idle(); });
         gallery::Gallery gallery(gallery::Programs(), launcher, options.data, gallery::ChildArguments(options));
-        std::function<void()> pause;
-        if (!options.headless) pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
-        gallery.Run(machine, pause);
+        gallery.Run(machine);
       });
 }

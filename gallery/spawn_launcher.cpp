@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,11 +55,15 @@ LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<st
   int status = 0;
   try {
     while (!Reap(pid, false, status)) {
-      if (idle_) idle_();
-      std::this_thread::sleep_for(kPollInterval);
+      if (idle_)
+        idle_();
+      else
+        std::this_thread::sleep_for(kPollInterval);
     }
   } catch (...) {
+    // The caller is going away (its window was closed): the child goes first.
     std::exception_ptr pending = std::current_exception();
+    kill(pid, SIGTERM);
     Reap(pid, true, status);
     std::rethrow_exception(pending);
   }

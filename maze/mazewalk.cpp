@@ -19,7 +19,6 @@ void RunMazewalk(platform::Runtime& rt) {
   while (!escape) {
     mazewalk::ComposeFrame(*page, map, player, tables);
     CopyPage(*page, rt.screen());
-    rt.machine().NoteVideoWrites(kPictureBytes);
     escape = mazewalk::ApplyKey(rt.ReadKey(), player, map);
   }
 

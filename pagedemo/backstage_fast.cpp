@@ -31,9 +31,6 @@ void RunBackstageFast(platform::Runtime& rt) {
   FillPage(screen, background);
 
   // Phase 2: the same on the screen, visible as it is drawn.
-  for (int round = 1; round <= kRounds; ++round) {
-    DrawRound(rt, screen, *sprite);
-    rt.machine().Refresh();  // the library writes video memory directly: let it be scanned out
-  }
+  for (int round = 1; round <= kRounds; ++round) DrawRound(rt, screen, *sprite);
   rt.WaitForKey();
 }

@@ -334,15 +334,15 @@ class RecordingHost : public platform::TestHost {
   std::vector<std::size_t> frames_at_read;
   std::vector<std::vector<uint8_t>> shown_at_read;
 
-  void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read,
-                   const platform::Frame& shown) override {
+  void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read, const platform::Frame& shown,
+                   platform::MachineClock& clock) override {
     frames_at_read.push_back(frames.size());
     shown_at_read.push_back(Copy(shown));
-    TestHost::CollectKeys(buffer, read, shown);
+    TestHost::CollectKeys(buffer, read, shown, clock);
   }
-  void Refresh(const platform::Frame& shown) override {
+  void Sync(const platform::Frame& shown, platform::MachineClock& clock) override {
     if (shown.kind == platform::FrameKind::kIndexed) frames.push_back(Copy(shown));
-    TestHost::Refresh(shown);
+    TestHost::Sync(shown, clock);
   }
 
  private:

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/video_bus.h"
+
 namespace {
 
 constexpr int kLastX = kScreenWidth - 1;
@@ -215,10 +217,10 @@ template <bool kTransparent>
   if (part.first_row != 0) first_pixel += part.first_row * width;
   if (offset + 2 + width * height > static_cast<int>(kSegmentBytes)) {
     DrawWrappedBlock<kTransparent>(out, buffer, first_pixel, width, count, rows);
-    return;
+  } else {
+    MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out, count, rows);
   }
-  MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out, count,
-                         rows);
+  ReportBusBytes(target, count * static_cast<std::size_t>(rows));
 }
 
 // A 20 x 20 tile is drawn by a copy of the code in which its sizes are
@@ -240,22 +242,27 @@ void DrawBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, ui
 }  // namespace
 
 void CopyPage(const Page& source, Page& target) {
-  if (&source == &target) return;
-  std::memcpy(target.bytes, source.bytes, kPictureBytes);
+  if (&source != &target) std::memcpy(target.bytes, source.bytes, kPictureBytes);
+  ReportBusBytes(source, kPictureBytes);
+  ReportBusBytes(target, kPictureBytes);
 }
 
 void FillPage(Page& page, int16_t colour) {
   std::memset(page.bytes, LowByte(colour), kPictureBytes);
+  ReportBusBytes(page, kPictureBytes);
 }
 
 void PutPixel(Page& page, int16_t x, int16_t y, int16_t colour) {
   if (!Inside(x, y)) return;
   page[Address(x, y)] = LowByte(colour);
+  ReportBusBytes(page, 1);
 }
 
 int16_t PixelColour(const Page& page, int16_t x, int16_t y) {
   if (!Inside(x, y)) return 0;
-  return page[Address(x, y)];
+  const int16_t colour = page[Address(x, y)];
+  ReportBusBytes(page, 1);
+  return colour;
 }
 
 void GrabBlock(const Page& source, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -280,6 +287,7 @@ void GrabBlock(const Page& source, int16_t x1, int16_t y1, int16_t x2, int16_t y
       CopyWrapped(source, from, buffer, to, width);
     }
   }
+  ReportBusBytes(source, static_cast<std::size_t>(width) * height);
 }
 
 void PutBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, uint16_t offset) {
@@ -297,6 +305,7 @@ void HLine(Page& page, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
   const int b = std::min<int>(std::max(x1, x2), kLastX);
   if (a > b) return;
   std::memset(page.bytes + Address(a, y), LowByte(colour), static_cast<std::size_t>(b - a + 1));
+  ReportBusBytes(page, static_cast<std::size_t>(b - a + 1));
 }
 
 void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour) {
@@ -306,4 +315,5 @@ void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour) {
   const uint8_t value = LowByte(colour);
   uint8_t* pixel = page.bytes + Address(x, 0);
   for (int cy = a; cy <= b; ++cy) pixel[cy * kScreenWidth] = value;
+  if (a <= b) ReportBusBytes(page, static_cast<std::size_t>(b - a + 1));
 }

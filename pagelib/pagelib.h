@@ -8,6 +8,10 @@
 // A page and a block buffer are 64 KiB segments and every address is a 16-bit
 // offset into its segment, so no argument can make a routine touch memory
 // outside the page and the buffer it was given.
+//
+// Every byte a routine moves into or out of a page on the video bus (the
+// screen of the machine, see common/video_bus.h) is reported to that bus, so
+// the machine can charge the time it takes.
 #pragma once
 
 #include <cstdint>

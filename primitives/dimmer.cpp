@@ -37,9 +37,8 @@ bool DimOnePass(platform::Runtime& rt) {
     machine.OutPort(platform::kDacDataPort, PortByte(b));
   }
 
-  // The pause: an empty count.
-  for (i = 1; i <= 20000; CountOn(i)) {
-  }
+  // The pause: an empty count, each step taking the machine's time.
+  for (i = 1; i <= 20000; CountOn(i)) machine.EmptyLoopStep();
 
   // Test the palette, stopping at the first entry that is not black.
   for (i = 0; i <= 255; CountOn(i)) {

@@ -13,10 +13,16 @@
 
 #include "common/palette.h"
 #include "maze/maze_window/maze_window.h"
+#include "pictures/flipbook.h"
 #include "platform/host/headless_run.h"
 #include "platform/host/sdl_bitmap_reader.h"
+#include "platform/machine/machine_clock.h"
 #include "primitives/dimmer.h"
+#include "primitives/facet_fill.h"
 #include "tiles/tile_glide.h"
+
+void RunBackstage(platform::Runtime& rt);
+void RunBackstageFast(platform::Runtime& rt);
 
 namespace {
 
@@ -24,6 +30,11 @@ namespace fs = std::filesystem;
 
 const platform::host::DosProgramInfo kDimmer{"dimmer", "", &RunDimmer};
 const platform::host::DosProgramInfo kTileGlide{"tile_glide", "", &RunTileGlide};
+const platform::host::DosProgramInfo kBackstage{"backstage", "", &RunBackstage};
+const platform::host::DosProgramInfo kBackstageFast{"backstage_fast", "", &RunBackstageFast};
+const platform::host::DosProgramInfo kFacetFill{"facet_fill", "", &RunFacetFill};
+const platform::host::DosProgramInfo kFlipbook{"flipbook", PAGEDEMOS_SOURCE_DIR "/pictures/flipbook_data",
+                                               &RunFlipbook};
 
 // A GIF as the pictures it shows: after each frame, the whole canvas as 8-bit
 // red, green, blue, with the frame's delay and whether it brought its own palette.
@@ -95,6 +106,28 @@ std::vector<uint8_t> RgbOfRgb565Dump(const std::vector<uint8_t>& dump) {
   return rgb;
 }
 
+// When each picture of a recording begins, in hundredths of a second.
+std::vector<int> StartTimes(const std::vector<Shown>& shown) {
+  std::vector<int> starts;
+  int time = 0;
+  for (const Shown& s : shown) {
+    starts.push_back(time);
+    time += s.delay;
+  }
+  return starts;
+}
+
+// Every pixel of the picture has one colour.
+bool Uniform(const Shown& s) {
+  for (std::size_t i = 3; i < s.rgb.size(); i += 3) {
+    if (!std::equal(s.rgb.begin(), s.rgb.begin() + 3, s.rgb.begin() + static_cast<std::ptrdiff_t>(i))) return false;
+  }
+  return true;
+}
+
+// A picture held at a wait for a key: headless, a second (the last one is held longer).
+constexpr int kHeldAtAWait = 90;
+
 class RecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,16 +156,21 @@ TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {
     std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 3;
     return std::vector<uint8_t>{s.rgb[at], s.rgb[at + 1], s.rgb[at + 2]};
   };
-  EXPECT_EQ(pixel(shown.front(), 248, 12), (std::vector<uint8_t>{255, 255, 255}));
+  // The boxes are drawn, in a pass that takes a while; then the wait holds them.
+  const auto held = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.delay >= kHeldAtAWait; });
+  ASSERT_NE(held, shown.end());
+  const std::size_t boxes = static_cast<std::size_t>(held - shown.begin());
+  EXPECT_EQ(pixel(shown[boxes], 248, 12), (std::vector<uint8_t>{255, 255, 255}));
   // Then darker with every frame until black, each frame with its own palette.
   int previous = 255 * 3 + 1;
   std::size_t black_at = shown.size();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
+  for (std::size_t i = boxes; i < shown.size(); ++i) {
     EXPECT_TRUE(shown[i].own_palette) << i;
     std::vector<uint8_t> white = pixel(shown[i], 248, 12);
     int brightness = white[0] + white[1] + white[2];
     if (black_at == shown.size()) {
-      EXPECT_LT(brightness, previous) << "frame " << i << " is no darker";
+      // A scan-out may come while a pass has not reached the white entry yet.
+      EXPECT_LE(brightness, previous) << "frame " << i << " is brighter";
       if (brightness == 0) black_at = i;
     }
     previous = brightness;
@@ -142,8 +180,133 @@ TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {
   EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
 }
 
-TEST_F(RecordingTest, DelaysAddUpToTheVirtualTimeAndTheLastFrameIsTheEndPicture) {
-  // Each "d" moves the view, and each read takes 1/64 s of the virtual timer.
+// The fade as a recording shows it: from the last picture at full brightness
+// to the first black one, in hundredths of a second, and how many pictures.
+struct Fade {
+  int hundredths = 0;
+  int pictures = 0;
+};
+
+Fade FadeOf(const fs::path& gif, const std::vector<std::string>& speed) {
+  std::vector<std::string> args{"--keys", "x", "--record", gif.string()};
+  args.insert(args.end(), speed.begin(), speed.end());
+  auto run = platform::host::RunHeadless(kDimmer, args);
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  const std::vector<int> starts = StartTimes(shown);
+  auto white = [](const Shown& s) { return s.rgb[(12 * 320 + 248) * 3]; };  // the box of colour 15
+  std::size_t first = 0;
+  while (first < shown.size() && shown[first].delay < kHeldAtAWait) ++first;  // the boxes, held at the wait
+  std::size_t black = first;
+  while (black < shown.size() && white(shown[black]) != 0) ++black;
+  if (black == shown.size()) {
+    ADD_FAILURE() << "the fade never reaches black";
+    return {};
+  }
+  return {starts[black] - starts[first + 1], static_cast<int>(black - first)};
+}
+
+TEST_F(RecordingTest, TheFadeLastsSecondsAndItsStepsAreSeenAndTheSpeedScalesIt) {
+  const Fade fade = FadeOf(folder / "fade.gif", {});
+  EXPECT_GE(fade.hundredths, 100);
+  EXPECT_LE(fade.hundredths, 400);
+  EXPECT_GE(fade.pictures, 30);
+  const Fade twice = FadeOf(folder / "twice.gif", {"--speed", "2"});
+  EXPECT_NEAR(twice.hundredths, fade.hundredths / 2.0, 3);
+  const Fade unpaced = FadeOf(folder / "max.gif", {"--speed", "max"});
+  EXPECT_LE(unpaced.hundredths, 2) << "unpaced, the work takes no time";
+}
+
+// backstage and backstage_fast: the page reaches the screen in one copy (held
+// at the wait), then phase 2 starts from one colour and builds up, picture by
+// picture, until the last wait.
+struct PhaseCase {
+  const platform::host::DosProgramInfo* program;
+  int longest_copy;  // hundredths
+};
+
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.program->name; }
+
+class PhaseTest : public RecordingTest, public ::testing::WithParamInterface<PhaseCase> {};
+
+TEST_P(PhaseTest, PhaseTwoBuildsUpVisiblyAndTheCopyIsQuickerThanIt) {
+  const fs::path gif = folder / "run.gif";
+  auto run = platform::host::RunHeadless(*GetParam().program, {"--keys", "x x", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  const std::vector<int> starts = StartTimes(shown);
+  // The page, held at the first wait; the copy began after the last black picture before it.
+  std::size_t page = 0;
+  while (page < shown.size() && shown[page].delay < kHeldAtAWait) ++page;
+  ASSERT_LT(page + 1, shown.size());
+  std::size_t copy = page;
+  while (copy > 0 && !Uniform(shown[copy - 1])) --copy;
+  const int copy_time = starts[page] - starts[copy] + 1;  // and the scan-out that shows it done
+  // Phase 2: from the screen filled with one colour (its bottom row is done) to the last picture.
+  auto bottom_row_filled = [](const Shown& s) {
+    const auto row = s.rgb.begin() + 199 * 320 * 3;
+    for (int x = 1; x < 320; ++x) {
+      if (!std::equal(row, row + 3, row + 3 * x)) return false;
+    }
+    return true;
+  };
+  std::size_t phase2 = page + 1;
+  while (phase2 < shown.size() && !bottom_row_filled(shown[phase2])) ++phase2;
+  ASSERT_LT(phase2, shown.size());
+  const std::size_t last = shown.size() - 1;
+  const int phase2_time = starts[last] - starts[phase2];
+  EXPECT_GE(phase2_time, 50);
+  EXPECT_GE(last - phase2, 20u) << "pictures while phase 2 builds up";
+  EXPECT_LT(copy_time * 2, phase2_time);
+  EXPECT_LE(copy_time, GetParam().longest_copy);
+  EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PhaseTest,
+                         ::testing::Values(PhaseCase{&kBackstage, 100}, PhaseCase{&kBackstageFast, 10}),
+                         [](const auto& info) { return std::string(info.param.program->name); });
+
+TEST_F(RecordingTest, TheRandomTrianglesBuildUpOverManyPictures) {
+  const fs::path gif = folder / "facets.gif";
+  auto run = platform::host::RunHeadless(kFacetFill, {"--keys", "x x", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  // The fixed pair held at the first wait, then the 401 until the last picture.
+  std::size_t pair = 0;
+  while (pair < shown.size() && shown[pair].delay < kHeldAtAWait) ++pair;
+  ASSERT_LT(pair, shown.size());
+  EXPECT_GE(shown.size() - 1 - pair, 10u);
+}
+
+TEST_F(RecordingTest, TheFlipbooksFiguresChangeEveryTenthOfASecond) {
+  const fs::path gif = folder / "flip.gif";
+  auto run = platform::host::RunHeadless(kFlipbook, {"--keys", "wait:100", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  // The picture is loaded (bottom row first) and cut; from the first copy on,
+  // the top of the screen is one colour and only the figure changes.
+  auto top_blank = [](const Shown& s) {
+    for (std::size_t i = 3; i < 3 * 320 * 90; i += 3) {
+      if (!std::equal(s.rgb.begin(), s.rgb.begin() + 3, s.rgb.begin() + static_cast<std::ptrdiff_t>(i))) return false;
+    }
+    return true;
+  };
+  std::size_t first = shown.size();
+  while (first > 0 && top_blank(shown[first - 1])) --first;
+  ASSERT_LT(first + 5, shown.size());
+  for (std::size_t i = first + 1; i + 1 < shown.size(); ++i) {
+    EXPECT_GE(shown[i].delay, 10) << i;
+    EXPECT_LE(shown[i].delay, 13) << i;
+  }
+}
+
+TEST_F(RecordingTest, DelaysFollowTheMachineClockAndTheLastFrameIsTheEndPicture) {
+  // Each "d" moves the view; each pass of the loop is a keyboard read and a
+  // copy of the page to the screen.
   const fs::path gif = folder / "glide.gif";
   auto run = platform::host::RunHeadless(kTileGlide,
                                          {"--keys", "d*20 esc", "--time", "100", "--record", gif.string()});
@@ -151,13 +314,16 @@ TEST_F(RecordingTest, DelaysAddUpToTheVirtualTimeAndTheLastFrameIsTheEndPicture)
   int width = 0, height = 0;
   std::vector<Shown> shown = Decode(gif, width, height);
   ASSERT_EQ(shown.size(), 21u) << "the start and each of the 20 moves";
+  using platform::Work;
+  auto cost = [](Work w) { return platform::kWorkNanoseconds[static_cast<std::size_t>(w)]; };
+  const double pass = static_cast<double>(cost(Work::kKeyboardRead) + 64000 * cost(Work::kVideoBusByte)) / 1e7;
   int total = 0;
-  for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+  for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
     EXPECT_GE(shown[i].delay, 1) << i;
     EXPECT_NE(shown[i].rgb, shown[i + 1].rgb) << i;
     total += shown[i].delay;
   }
-  EXPECT_EQ(total, 31);  // 20/64 s is 31.25 hundredths
+  EXPECT_NEAR(total, 19 * pass, 2) << "a pass between each two of the moves";
   EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
 }
 

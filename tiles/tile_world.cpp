@@ -17,7 +17,6 @@ void DrawTilePicture(platform::Runtime& rt, float left, float base) {
       PutPixel(screen, RoundToInt16(x), RoundToInt16(y), RoundToInt16(colour));
     }
   }
-  rt.machine().NoteVideoWrites(kTileSize * kTileSize);
 }
 
 }  // namespace
@@ -62,7 +61,6 @@ void RunFrameLoop(platform::Runtime& rt, TileWorld& world, int16_t step, DrawVie
     SteerView(key, view, step);
     draw_view(view, world.map, *world.tiles, *world.page);
     CopyPage(*world.page, rt.screen());
-    rt.machine().NoteVideoWrites(kPictureBytes);  // the copy went to video memory
     if (key == "\x1b") return;  // Escape
   }
 }

@@ -40,20 +40,30 @@ bool ScriptEvents(KeyScript& script, std::deque<InputEvent>& events) {
   return true;
 }
 
-void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) {
+void HeadlessHost::AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing) {
+  if (found_nothing && shown.version == last_version_) clock.AdvanceTo(clock.NextMultipleOf(kScanOutNanoseconds));
+  last_version_ = shown.version;
+}
+
+void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   timer_.Advance();
   if (read == KeyRead::kWait) {
     outputs_.AtWait(shown);
     if (!buffer.Empty()) return;
     if (!ScriptWait(script_, buffer)) throw ProgramClosed{};
+    clock.AdvanceTo(clock.now() + kKeyWait);
     return;
   }
+  const bool was_empty = buffer.Empty();
   if (!ScriptPoll(script_, buffer)) throw ProgramClosed{};
+  AfterLook(shown, clock, was_empty && buffer.Empty());
 }
 
-void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame&) {
+void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
   timer_.Advance();
+  const std::size_t before = events.size();
   if (!ScriptEvents(script_, events)) throw ProgramClosed{};
+  AfterLook(shown, clock, events.size() == before);
 }
 
 }  // namespace platform::host

@@ -34,21 +34,33 @@ class VirtualTimer {
   double seconds_;
 };
 
+// Headless, nothing sleeps and the timer is virtual; the machine's clock still
+// runs, so that a recording has the pace of a window: a wait for a key that the
+// script answers is taken to last kKeyWait, and a poll or a hand-through that
+// finds nothing while the picture stays the same idles until the next scan-out.
+// What happens outside the machine (another process run meanwhile) takes no time.
 class HeadlessHost : public SessionHost {
  public:
+  static constexpr int64_t kKeyWait = kNanosecondsPerSecond;
+
   HeadlessHost(KeyScript script, double start_seconds, PictureOutputs& outputs)
       : script_(std::move(script)), timer_(start_seconds), outputs_(outputs) {}
 
-  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) override;
-  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown) override;
-  void Refresh(const Frame&) override {}
-  void Present(const Frame&) override {}
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
+  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
+  void Sync(const Frame&, MachineClock&) override {}
+  void Idle(const Frame&, MachineClock&) override {}
+  void Present(const Frame&, const MachineClock&) override {}
   double SecondsSinceMidnight() override { return timer_.seconds(); }
 
  private:
+  // After a look at the keys: idle when it found nothing and the picture is as at the last look.
+  void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
+
   KeyScript script_;
   VirtualTimer timer_;
   PictureOutputs& outputs_;
+  uint64_t last_version_ = 0;
 };
 
 }  // namespace platform::host

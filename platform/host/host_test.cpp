@@ -847,7 +847,7 @@ TEST_F(WindowHostTest, TheTexturesAreMadeAfreshWhenTheRendererLosesThem) {
   SDL_PushEvent(&reset);
   Type("b");
   EXPECT_EQ(machine_->WaitForKey(), "b");  // drawn again after the reset
-  host_->Present(machine_->CurrentFrame());
+  host_->Present(machine_->CurrentFrame(), machine_->clock());
 }
 
 TEST_F(WindowHostTest, TheTimerStartsAtTheGivenSecond) {

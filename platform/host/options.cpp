@@ -31,6 +31,20 @@ bool ParseScale(const std::string& text, int& scale) {
   return true;
 }
 
+// A positive number (digits with an optional fraction), or "max" for no pacing.
+bool ParseSpeed(const std::string& text, double& speed) {
+  if (text == "max") {
+    speed = kMaxSpeed;
+    return true;
+  }
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0) return false;
+  speed = value;
+  return true;
+}
+
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(path, ec);
@@ -115,6 +129,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         error = "--scale: bad number '" + text + "' (a whole number from 1 to 16)";
         return std::nullopt;
       }
+    } else if (name == "--speed") {
+      if (!value(text)) return std::nullopt;
+      if (!ParseSpeed(text, options.speed)) {
+        error = "--speed: bad value '" + text + "' (a positive number, or max)";
+        return std::nullopt;
+      }
     } else if (name == "--drive") {
       if (!value(text)) return std::nullopt;
       if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
@@ -167,6 +187,8 @@ std::string UsageText(const std::string& program_name) {
          "  --drive L=DIR     DOS drive L is the folder DIR (repeatable)\n"
          "  --data DIR        the program's folder of data files\n"
          "  --record FILE     record what is shown as an animated GIF\n"
+         "  --speed N         run the machine N times as fast as the PC it was made for\n"
+         "                    (1 by default, 0.5 half as fast); --speed max: unpaced\n"
          "  --window          keep a window, also for full-screen display modes\n"
          "  --fullscreen      start on the full screen (Alt+Enter toggles)\n"
          "  --scale N         window size N x 320 by N x 240 (1 to 16)\n"

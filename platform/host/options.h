@@ -1,12 +1,18 @@
 // The options every program understands.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/machine/machine_clock.h"
+
 namespace platform::host {
+
+// --speed max: the machine as fast as the host allows.
+inline constexpr double kMaxSpeed = MachineClock::kUnpaced;
 
 struct Options {
   bool headless = false;
@@ -18,6 +24,7 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;  // --drive L=DIR, upper-case letters
   std::string data;                 // maze_window's folder
   std::string record;               // animated GIF
+  double speed = 1;                 // the machine's pace against the period PC; kMaxSpeed unpaced
   bool window = false;
   bool fullscreen = false;
   int scale = 0;                    // 0: the host's choice

@@ -1,60 +1,60 @@
 #include "platform/host/recording_host.h"
 
+#include <algorithm>
+
 namespace platform::host {
 
-RecordingHost::RecordingHost(SessionHost& inner, std::string path, bool virtual_time)
-    : inner_(inner), recorder_(std::move(path)), virtual_time_(virtual_time) {}
+RecordingHost::RecordingHost(SessionHost& inner, std::string path) : inner_(inner), recorder_(std::move(path)) {}
 
 void RecordingHost::Attach(Machine& machine) { inner_.Attach(machine); }
 
-void RecordingHost::Take(const Frame& shown, double seconds) {
-  refreshes_ = 0;
-  if (!finished_) recorder_.Add(shown, seconds);
+void RecordingHost::Take(const Frame& shown, int64_t time) {
+  if (!finished_) recorder_.Add(shown, static_cast<double>(time) / kNanosecondsPerSecond);
 }
 
-void RecordingHost::ScanOut(const Frame& shown) {
-  if (shown.kind == FrameKind::kRgb565 || finished_) return;
-  double now = Now();
-  if (!virtual_time_ && scanned_) {
-    double since = now - last_scan_out_;
-    if (since < 0) since += 86400;  // past midnight
-    if (since < kScanOutSeconds) return;
-  }
-  scanned_ = true;
-  last_scan_out_ = now;
-  Take(shown, now);
+void RecordingHost::ScanOutIfDue(const Frame& shown, const MachineClock& clock) {
+  if (shown.kind == FrameKind::kRgb565 || clock.now() < next_scan_out_) return;
+  // Every scan-out since the last one showed this picture: it was first seen at the earliest.
+  Take(shown, next_scan_out_);
+  next_scan_out_ = clock.NextMultipleOf(kScanOutNanoseconds);
 }
 
-// The picture is taken before the inner host reads: it was shown up to this
-// moment, and a wait for a key may hold it for long.
-void RecordingHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) {
-  ScanOut(shown);
-  inner_.CollectKeys(buffer, read, shown);
+// The picture is taken before and after the inner host reads: a wait for a
+// key may hold it for long, and the clock moves on meanwhile.
+void RecordingHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
+  ScanOutIfDue(shown, clock);
+  inner_.CollectKeys(buffer, read, shown, clock);
+  ScanOutIfDue(shown, clock);
 }
 
-void RecordingHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown) {
-  ScanOut(shown);
-  inner_.CollectEvents(events, shown);
+void RecordingHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  ScanOutIfDue(shown, clock);
+  inner_.CollectEvents(events, shown, clock);
+  ScanOutIfDue(shown, clock);
 }
 
-void RecordingHost::Refresh(const Frame& shown) {
-  if (!virtual_time_) {
-    ScanOut(shown);
-  } else if (++refreshes_ >= kRefreshesPerScanOut && shown.kind != FrameKind::kRgb565) {
-    display_seconds_ += kScanOutSeconds;
-    Take(shown, Now());
-  }
-  inner_.Refresh(shown);
+void RecordingHost::Sync(const Frame& shown, MachineClock& clock) {
+  ScanOutIfDue(shown, clock);
+  inner_.Sync(shown, clock);
 }
 
-void RecordingHost::Present(const Frame& shown) {
-  Take(shown, Now());
-  inner_.Present(shown);
+void RecordingHost::Idle(const Frame& shown, MachineClock& clock) {
+  ScanOutIfDue(shown, clock);
+  inner_.Idle(shown, clock);
+  ScanOutIfDue(shown, clock);
 }
 
-bool RecordingHost::Finish(const Frame& shown, std::string& error) {
+void RecordingHost::Present(const Frame& shown, const MachineClock& clock) {
+  Take(shown, clock.now());
+  // What is drawn after it is seen from the next scan-out on.
+  next_scan_out_ = std::max(next_scan_out_, clock.NextMultipleOf(kScanOutNanoseconds));
+  inner_.Present(shown, clock);
+}
+
+bool RecordingHost::Finish(const Frame& shown, const MachineClock& clock, std::string& error) {
   if (finished_) return true;
-  Take(shown, Now());
+  ScanOutIfDue(shown, clock);
+  Take(shown, std::max(clock.now(), next_scan_out_));
   finished_ = true;
   return recorder_.Finish(error);
 }

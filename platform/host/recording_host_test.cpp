@@ -11,15 +11,15 @@
 namespace platform::host {
 namespace {
 
-// An inner host with a timer the test sets; counts what is passed on.
-struct ClockHost : SessionHost {
-  double seconds = 0;
-  int refreshes = 0, presents = 0, reads = 0;
-  void CollectKeys(KeyboardBuffer&, KeyRead, const Frame&) override { ++reads; }
-  void CollectEvents(std::deque<InputEvent>&, const Frame&) override { ++reads; }
-  void Refresh(const Frame&) override { ++refreshes; }
-  void Present(const Frame&) override { ++presents; }
-  double SecondsSinceMidnight() override { return seconds; }
+// An inner host that counts what is passed on.
+struct CountingHost : SessionHost {
+  int syncs = 0, presents = 0, reads = 0;
+  void CollectKeys(KeyboardBuffer&, KeyRead, const Frame&, MachineClock&) override { ++reads; }
+  void CollectEvents(std::deque<InputEvent>&, const Frame&, MachineClock&) override { ++reads; }
+  void Sync(const Frame&, MachineClock&) override { ++syncs; }
+  void Idle(const Frame&, MachineClock&) override {}
+  void Present(const Frame&, const MachineClock&) override { ++presents; }
+  double SecondsSinceMidnight() override { return 0; }
 };
 
 // The frames of a GIF: the delay and the colour index of the top-left pixel
@@ -57,7 +57,7 @@ class RecordingHostTest : public ::testing::Test {
   }
   std::vector<Written> Finish(RecordingHost& host, const Frame& shown) {
     std::string error;
-    EXPECT_TRUE(host.Finish(shown, error)) << error;
+    EXPECT_TRUE(host.Finish(shown, clock, error)) << error;
     return ReadBack(path);
   }
 
@@ -67,56 +67,41 @@ class RecordingHostTest : public ::testing::Test {
                          .string();
   std::unique_ptr<Page> page = MakePage();
   Palette palette = DefaultPalette();
-  ClockHost inner;
+  // Moves the machine's clock to `seconds`.
+  MachineClock& At(double seconds) {
+    clock.AdvanceTo(static_cast<int64_t>(seconds * kNanosecondsPerSecond));
+    return clock;
+  }
+  CountingHost inner;
+  MachineClock clock;
 };
 
-TEST_F(RecordingHostTest, ARealTimerIsScannedOutSeventyTimesASecondAndEveryPresentIsTaken) {
-  RecordingHost host(inner, path, /*virtual_time=*/false);
-  host.Refresh(Picture(1));          // 0 s: taken
-  inner.seconds = 0.010;
-  host.Refresh(Picture(2));          // less than 1/70 s later: not yet
-  inner.seconds = 0.020;
+TEST_F(RecordingHostTest, PicturesAreTakenAtTheScanOutsOfTheMachineClockAndAtEveryPresent) {
+  RecordingHost host(inner, path);
+  host.Sync(Picture(1), At(0));        // the first scan-out
+  host.Sync(Picture(2), At(0.005));    // before the next one at 1/70 s
+  host.Sync(Picture(2), At(0.015));    // taken as seen at 1/70 s
+  host.Present(Picture(3), At(0.020)); // a mode switch: taken at once
   KeyboardBuffer buffer;
-  host.CollectKeys(buffer, KeyRead::kPoll, Picture(2));  // taken
-  inner.seconds = 0.025;
-  host.Present(Picture(3));          // a flip: taken at once
-  inner.seconds = 0.030;
-  host.Refresh(Picture(4));          // 1/70 s after the last scan-out only at 0.0343
-  inner.seconds = 0.5;
-  std::vector<Written> frames = Finish(host, Picture(3));
-  EXPECT_EQ(frames, (std::vector<Written>{{2, 1}, {1, 2}, {200, 3}}));
-  EXPECT_EQ(inner.refreshes, 3);
+  host.CollectKeys(buffer, KeyRead::kPoll, Picture(3), At(0.5));
+  std::vector<Written> frames = Finish(host, Picture(4));  // seen at the next scan-out
+  EXPECT_EQ(frames, (std::vector<Written>{{1, 1}, {1, 2}, {49, 3}, {200, 4}}));
+  EXPECT_EQ(inner.syncs, 3);
   EXPECT_EQ(inner.presents, 1);
   EXPECT_EQ(inner.reads, 1);
 }
 
-TEST_F(RecordingHostTest, AVirtualTimerTakesEveryReadAndScansOutPhasesWithoutReads) {
-  RecordingHost host(inner, path, /*virtual_time=*/true);
-  KeyboardBuffer buffer;
-  host.Present(Picture(1));          // the mode switch at 0 s
-  host.CollectKeys(buffer, KeyRead::kWait, Picture(2));  // replaces it within the same moment
-  inner.seconds = 1.0 / 64;
-  for (int i = 1; i < RecordingHost::kRefreshesPerScanOut; ++i) host.Refresh(Picture(3));
-  host.Refresh(Picture(4));          // one scan-out's worth of refreshes: 1/70 s more
-  host.CollectKeys(buffer, KeyRead::kPoll, Picture(5));
-  std::vector<Written> frames = Finish(host, Picture(5));
-  // 2 at 0, 4 at 1/64 + 1/70 (3 hundredths), 5 at the same moment as 4 replaces it.
-  EXPECT_EQ(frames, (std::vector<Written>{{3, 2}, {200, 5}}));
-  EXPECT_EQ(inner.refreshes, RecordingHost::kRefreshesPerScanOut);
-}
-
 TEST_F(RecordingHostTest, SixteenBitSurfacesAreTakenOnlyWhenPresented) {
-  RecordingHost host(inner, path, /*virtual_time=*/true);
+  RecordingHost host(inner, path);
   std::vector<uint16_t> surface(64 * 48, 0xF800);
   Frame frame{FrameKind::kRgb565, nullptr, nullptr, surface.data(), 64, 48, true};
-  host.Present(frame);
+  host.Present(frame, At(0));
   KeyboardBuffer buffer;
-  inner.seconds = 1;
   std::fill(surface.begin(), surface.end(), 0x001F);  // drawn into, not flipped
-  host.CollectKeys(buffer, KeyRead::kPoll, frame);
-  inner.seconds = 2;
+  host.CollectKeys(buffer, KeyRead::kPoll, frame, At(1));
+  host.Sync(frame, At(1.5));
   std::string error;
-  ASSERT_TRUE(host.Finish(Frame{}, error)) << error;  // the display restored: text mode
+  ASSERT_TRUE(host.Finish(Frame{}, At(2), error)) << error;  // the display restored: text mode
   std::vector<Written> frames = ReadBack(path);
   ASSERT_EQ(frames.size(), 1u);
 }

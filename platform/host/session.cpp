@@ -38,9 +38,9 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
                const ProgramRun& run, std::ostream& err) {
   // With --record the machine runs on a host that records what this one shows.
   std::optional<RecordingHost> recording;
-  if (!options.record.empty()) recording.emplace(host, options.record, options.headless);
+  if (!options.record.empty()) recording.emplace(host, options.record);
   SessionHost& machine_host = recording ? static_cast<SessionHost&>(*recording) : host;
-  Machine machine(machine_host);
+  Machine machine(machine_host, options.speed);
   machine_host.Attach(machine);
   bool drive_d_given = false;
   for (const auto& [letter, folder] : options.drives) drive_d_given |= letter == 'D';
@@ -60,7 +60,7 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   }
   if (recording) {
     std::string record_error;
-    if (!recording->Finish(machine.CurrentFrame(), record_error)) {
+    if (!recording->Finish(machine.CurrentFrame(), machine.clock(), record_error)) {
       err << program_name << ": --record: " << record_error << '\n';
       status = 1;
     }

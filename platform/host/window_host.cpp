@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/host/headless_host.h"
 #include "platform/host/picture_files.h"
@@ -182,11 +183,7 @@ void WindowHost::Show(const Frame& frame) {
   if (!window_) OpenWindow(frame);
   UseLayout(LayoutOf(frame));
   SDL_Texture* texture = texture_->Update(frame);
-  if (texture_->Unchanged() && !needs_redraw_) {
-    // The window shows this picture already: scanning it out again draws nothing new.
-    last_show_ = Clock::now();
-    return;
-  }
+  if (texture_->Unchanged() && !needs_redraw_) return;  // the window shows this picture already
   int output_width = 0;
   int output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
@@ -198,12 +195,15 @@ void WindowHost::Show(const Frame& frame) {
   SDL_RenderClear(renderer_);
   if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target_);
   SDL_RenderPresent(renderer_);
-  last_show_ = Clock::now();
   needs_redraw_ = false;
 }
 
-void WindowHost::ShowIfDue(const Frame& frame, Clock::time_point now) {
-  if (needs_redraw_ || !window_ || now - last_show_ >= kScanOutInterval) Show(frame);
+void WindowHost::ScanOutIfDue(const Frame& frame, Clock::time_point now) {
+  if (needs_redraw_ || !window_) Show(frame);
+  if (now < next_scan_out_) return;
+  if (frame.kind != FrameKind::kRgb565) Show(frame);
+  next_scan_out_ += kScanOutInterval;
+  if (next_scan_out_ <= now) next_scan_out_ = now + kScanOutInterval;
 }
 
 void WindowHost::PumpIfDue(const Frame& frame, Clock::time_point now) {
@@ -324,51 +324,104 @@ void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
   }
 }
 
-void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) {
+void WindowHost::Attach(Machine& machine) {
+  keyboard_ = &machine.keyboard();
+  pace_start_ = Clock::now();
+  next_scan_out_ = pace_start_;
+}
+
+WindowHost::Clock::time_point WindowHost::RealTimeOf(int64_t machine_time) const {
+  return pace_start_ + std::chrono::nanoseconds(machine_time);
+}
+
+void WindowHost::CatchUp(MachineClock& clock) {
+  clock.AdvanceTo(std::chrono::nanoseconds(Clock::now() - pace_start_).count());
+}
+
+void WindowHost::KeepPace(const Frame& frame, MachineClock& clock) {
+  const Clock::time_point target = RealTimeOf(clock.now());
+  Clock::time_point now = Clock::now();
+  // Unpaced, the clock is real time; a host slower than the machine gives up what it lost.
+  if (!clock.paced() || now - target > kMaxLag) {
+    CatchUp(clock);  // the host fell behind; what is lost stays lost
+    return;
+  }
+  while (now < target) {
+    // Video memory does not change while the machine sleeps, but the
+    // scan-outs and the window's events go on.
+    std::this_thread::sleep_until(std::min(target, next_scan_out_));
+    now = Clock::now();
+    PumpIfDue(frame, now);
+    ScanOutIfDue(frame, now);
+  }
+}
+
+void WindowHost::SleepUntilEventOrScanOut(const Frame& frame, MachineClock& clock) {
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_scan_out_ - Clock::now()).count();
+  SDL_Event event;
+  if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) Handle(event, frame);
+  Pump(frame);
+  ScanOutIfDue(frame, Clock::now());
+  CatchUp(clock);
+}
+
+void WindowHost::AfterLook(const Frame& frame, MachineClock& clock, bool found_nothing) {
+  if (found_nothing && frame.version == last_look_version_) SleepUntilEventOrScanOut(frame, clock);
+  last_look_version_ = frame.version;
+}
+
+void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   keyboard_ = &buffer;
   Clock::time_point now = Clock::now();
   if (read == KeyRead::kPoll) {
     PumpIfDue(shown, now);
-    ShowIfDue(shown, now);
-    if (ScriptActive()) ScriptPoll(script_, buffer);
+    ScanOutIfDue(shown, now);
+    if (ScriptActive()) {
+      ScriptPoll(script_, buffer);
+      return;
+    }
+    AfterLook(shown, clock, buffer.Empty());
     return;
   }
   outputs_.AtWait(shown);
   Pump(shown);
   if (!buffer.Empty()) {
-    ShowIfDue(shown, now);
+    ScanOutIfDue(shown, now);
     return;
   }
   Show(shown);  // the picture the program waits on
   if (ScriptActive() && ScriptWait(script_, buffer)) return;
   SleepForKey(buffer, shown);
+  CatchUp(clock);
 }
 
-void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown) {
+void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
   events_wanted_ = true;
   Clock::time_point now = Clock::now();
   PumpIfDue(shown, now);
-  ShowIfDue(shown, now);
+  ScanOutIfDue(shown, now);
   if (ScriptActive()) {
     ScriptEvents(script_, events);
     return;
   }
+  const bool found_nothing = events_.empty();
   while (!events_.empty()) {
     events.push_back(events_.front());
     events_.pop_front();
   }
+  AfterLook(shown, clock, found_nothing);
 }
 
-void WindowHost::Refresh(const Frame& shown) {
+void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
   Clock::time_point now = Clock::now();
   PumpIfDue(shown, now);
-  ShowIfDue(shown, now);
+  ScanOutIfDue(shown, now);
+  KeepPace(shown, clock);
 }
 
-void WindowHost::Present(const Frame& shown) {
-  Show(shown);
-  PumpIfDue(shown, last_show_);
-}
+void WindowHost::Idle(const Frame& shown, MachineClock& clock) { SleepUntilEventOrScanOut(shown, clock); }
+
+void WindowHost::Present(const Frame& shown, const MachineClock&) { Show(shown); }
 
 void WindowHost::ShowError(Machine& machine, const std::string& line) {
   if (closed_) return;

@@ -1,5 +1,8 @@
 // The host with a window (SDL2): the picture at 4:3 with sharp pixels, keys
-// from the PC keyboard (after those of --keys), the real timer.
+// from the PC keyboard (after those of --keys), the real timer. It keeps the
+// machine at the pace of its clock (times --speed): whenever the clock is
+// ahead of real time it sleeps, and it scans the 256-colour picture out 70
+// times a second as it is at that moment.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -26,18 +29,22 @@ class WindowHost : public SessionHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  void Attach(Machine& machine) override { keyboard_ = &machine.keyboard(); }
+  void Attach(Machine& machine) override;
   void ShowError(Machine& machine, const std::string& line) override;
 
-  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) override;
-  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown) override;
-  void Refresh(const Frame& shown) override;
-  void Present(const Frame& shown) override;
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
+  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
+  void Sync(const Frame& shown, MachineClock& clock) override;
+  void Idle(const Frame& shown, MachineClock& clock) override;
+  void Present(const Frame& shown, const MachineClock& clock) override;
   double SecondsSinceMidnight() override;
 
   // How often at most the window's events are fetched, and the picture scanned out.
   static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
-  static constexpr std::chrono::nanoseconds kScanOutInterval{1'000'000'000 / 70};
+  static constexpr std::chrono::nanoseconds kScanOutInterval{kScanOutNanoseconds};
+  // How far the machine may fall behind real time (a host slower than the
+  // period PC) before the difference is given up rather than caught up.
+  static constexpr std::chrono::nanoseconds kMaxLag = std::chrono::milliseconds(50);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -56,7 +63,19 @@ class WindowHost : public SessionHost {
   void WindowSizeFor(const Layout& layout, int& width, int& height) const;
   void SetFullscreen(bool on);
   void Show(const Frame& frame);
-  void ShowIfDue(const Frame& frame, Clock::time_point now);
+  // A scan-out of the 256-colour picture when one is due; a 16-bit surface
+  // changes only when it is presented. Redraws when the window needs it.
+  void ScanOutIfDue(const Frame& frame, Clock::time_point now);
+  // Sleeps until real time has caught up with the machine's clock.
+  void KeepPace(const Frame& frame, MachineClock& clock);
+  // After a look at the keys that found nothing: idles when the picture is as
+  // at the last look.
+  void AfterLook(const Frame& frame, MachineClock& clock, bool found_nothing);
+  // Sleeps until an event arrives or the next scan-out is due.
+  void SleepUntilEventOrScanOut(const Frame& frame, MachineClock& clock);
+  // Time spent waiting outside the machine moves its clock on to real time.
+  void CatchUp(MachineClock& clock);
+  Clock::time_point RealTimeOf(int64_t machine_time) const;
   void PumpIfDue(const Frame& frame, Clock::time_point now);
   void Pump(const Frame& frame);
   void Handle(const SDL_Event& event, const Frame& frame);
@@ -88,7 +107,9 @@ class WindowHost : public SessionHost {
   int next_screenshot_ = 0;
 
   Clock::time_point last_pump_{};
-  Clock::time_point last_show_{};
+  Clock::time_point next_scan_out_{};
+  Clock::time_point pace_start_{};   // real time at the machine clock's 0
+  uint64_t last_look_version_ = 0;
   Clock::time_point timer_start_;
   double timer_start_seconds_ = 0;
 };

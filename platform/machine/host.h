@@ -7,6 +7,7 @@
 #include "platform/machine/frame.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/keys.h"
+#include "platform/machine/machine_clock.h"
 
 namespace platform {
 
@@ -15,26 +16,36 @@ enum class KeyRead {
   kWait,  // a wait for a key press
 };
 
+// Every call but Present may throw ProgramClosed when the window was closed
+// or, headless, when the key script is used up. A host moves the machine's
+// clock on by the time spent waiting outside the machine (a key awaited in a
+// window, an idle sleep), so that the clock keeps pace with real time.
 class Host {
  public:
   virtual ~Host() = default;
 
   // A keyboard read is happening: move the keys that have arrived into the
   // buffer. With kWait, return only once the buffer holds a key (sleeping, not
-  // spinning). Throws ProgramClosed when the window was closed or, headless,
-  // when the key script is used up.
-  virtual void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown) = 0;
+  // spinning). A poll that finds nothing while the picture is unchanged since
+  // the last scan-out may sleep until an event or the next scan-out.
+  virtual void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) = 0;
 
   // An event hand-through of the windowed system: append the key presses,
-  // releases and mouse clicks that have arrived. Throws ProgramClosed like CollectKeys.
-  virtual void CollectEvents(std::deque<InputEvent>& events, const Frame& shown) = 0;
+  // releases and mouse clicks that have arrived. Sleeps like an idle poll.
+  virtual void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) = 0;
 
-  // The picture may have changed: show it if a scan-out is due (about 70 a
-  // second). Called often; cheap when nothing is due.
-  virtual void Refresh(const Frame& shown) = 0;
+  // The machine has worked up to the clock's time: scan out what is due and,
+  // where the host keeps pace, sleep until real time has caught up. Called
+  // about once a millisecond of machine time; cheap when nothing is due.
+  virtual void Sync(const Frame& shown, MachineClock& clock) = 0;
 
-  // Show this picture now (a flip, a mode switch).
-  virtual void Present(const Frame& shown) = 0;
+  // Nothing to do until an event arrives or the next scan-out is due (a
+  // program waiting on something outside the machine): sleep until then.
+  virtual void Idle(const Frame& shown, MachineClock& clock) = 0;
+
+  // Show this picture now (a flip, a mode switch). Never throws: it is also
+  // called while a program is being taken down.
+  virtual void Present(const Frame& shown, const MachineClock& clock) = 0;
 
   // Seconds since local midnight.
   virtual double SecondsSinceMidnight() = 0;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-Machine::Machine(Host& host) : host_(host) { selected_ = data_segment_.get(); }
+Machine::Machine(Host& host, double speed) : host_(host), clock_(speed) { selected_ = data_segment_.get(); }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
   switch (port) {
@@ -14,12 +14,12 @@ void Machine::OutPort(uint16_t port, uint8_t value) {
     case kDacDataPort: dac_.WriteData(value); break;
     default: break;
   }
-  Refresh();
+  Charge(Work::kPortAccess);
 }
 
 uint8_t Machine::InPort(uint16_t port) {
   uint8_t value = port == kDacDataPort ? dac_.ReadData() : 0xFF;
-  Refresh();
+  Charge(Work::kPortAccess);
   return value;
 }
 
@@ -27,10 +27,15 @@ void Machine::SetGraphicsMode() {
   dac_.LoadDefault();
   std::memset(video_->bytes, 0, sizeof video_->bytes);
   frame_kind_ = FrameKind::kIndexed;
-  host_.Present(CurrentFrame());
+  ++version_;
+  host_.Present(CurrentFrame(), clock_);
+  Charge(Work::kModeSwitch);
 }
 
-void Machine::SetTextMode() { ShowNothing(); }
+void Machine::SetTextMode() {
+  ShowNothing();
+  Charge(Work::kModeSwitch);
+}
 
 void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive) {
   frame_kind_ = FrameKind::kRgb565;
@@ -38,7 +43,14 @@ void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool ex
   surface_width_ = width;
   surface_height_ = height;
   surface_exclusive_ = exclusive;
-  host_.Present(CurrentFrame());
+  ++version_;
+  if (exclusive) WaitForRefresh();
+  host_.Present(CurrentFrame(), clock_);
+}
+
+void Machine::WaitForRefresh() {
+  if (clock_.paced()) clock_.AdvanceTo(clock_.NextMultipleOf(kFlipNanoseconds));
+  Sync();
 }
 
 void Machine::ShowNothing() {
@@ -60,13 +72,15 @@ void Machine::ShowNothing() {
   }
   if (frame_kind_ != FrameKind::kText) {
     frame_kind_ = FrameKind::kText;
-    host_.Present(CurrentFrame());
+    ++version_;
+    host_.Present(CurrentFrame(), clock_);
   }
 }
 
 Frame Machine::CurrentFrame() const {
   Frame frame;
   frame.kind = frame_kind_;
+  frame.version = version_;
   if (frame_kind_ == FrameKind::kIndexed) {
     frame.video = video_.get();
     frame.palette = &dac_.palette();
@@ -103,35 +117,41 @@ Frame Machine::LastGraphicsFrame() const {
   return frame;
 }
 
-void Machine::Refresh() {
-  pending_writes_ = 0;
-  host_.Refresh(CurrentFrame());
+void Machine::Sync() {
+  next_sync_ = clock_.now() + kSyncNanoseconds;
+  host_.Sync(CurrentFrame(), clock_);
+}
+
+void Machine::Idle() {
+  host_.Idle(CurrentFrame(), clock_);
+  next_sync_ = clock_.now() + kSyncNanoseconds;
 }
 
 std::string Machine::ReadKey() {
-  pending_writes_ = 0;
-  host_.CollectKeys(keyboard_, KeyRead::kPoll, CurrentFrame());
+  Charge(Work::kKeyboardRead);
+  host_.CollectKeys(keyboard_, KeyRead::kPoll, CurrentFrame(), clock_);
   auto key = keyboard_.Pop();
   return key ? key->Characters() : std::string();
 }
 
 std::string Machine::WaitForKey() {
-  pending_writes_ = 0;
+  Charge(Work::kKeyboardRead);
   do {
-    host_.CollectKeys(keyboard_, KeyRead::kWait, CurrentFrame());
+    host_.CollectKeys(keyboard_, KeyRead::kWait, CurrentFrame(), clock_);
   } while (keyboard_.Empty());
+  next_sync_ = clock_.now() + kSyncNanoseconds;
   return keyboard_.Pop()->Characters();
 }
 
 std::deque<InputEvent> Machine::HandThroughEvents() {
-  pending_writes_ = 0;
+  Charge(Work::kKeyboardRead);
   std::deque<InputEvent> events;
-  host_.CollectEvents(events, CurrentFrame());
+  host_.CollectEvents(events, CurrentFrame(), clock_);
   return events;
 }
 
 float Machine::Timer() {
-  Refresh();
+  Charge(Work::kTimerRead);
   return static_cast<float>(host_.SecondsSinceMidnight());
 }
 

@@ -11,26 +11,31 @@
 
 #include "common/page.h"
 #include "common/palette.h"
+#include "common/video_bus.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/dos_files.h"
 #include "platform/machine/frame.h"
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/machine_clock.h"
 #include "platform/machine/random.h"
 
 namespace platform {
 
 inline constexpr uint16_t kVideoSegment = 0xA000;
 
-class Machine {
+class Machine : private BusMeter {
  public:
-  explicit Machine(Host& host);
+  // `speed`: how many times as fast as the period PC the machine works
+  // (MachineClock::kUnpaced: its work takes no time).
+  explicit Machine(Host& host, double speed = 1);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   // --- Memory ---------------------------------------------------------------
-  // Video memory, the page at segment A000h. Drawing into it directly (as the
-  // page library does) is seen at the next scan-out.
+  // Video memory, the page at segment A000h, on the video bus: the page
+  // routines report what they move into or out of it, and the machine charges
+  // it. Whatever is in it is seen at the next scan-out.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
 
@@ -39,18 +44,30 @@ class Machine {
   void SelectSegment(Segment& segment) { selected_ = &segment; }
   void SelectVideoSegment() { selected_ = video_.get(); }
   void SelectDataSegment() { selected_ = data_segment_.get(); }
-  uint8_t ReadByte(uint16_t offset) const { return (*selected_)[offset]; }
+  uint8_t ReadByte(uint16_t offset) {
+    ChargeSegmentByte();
+    return (*selected_)[offset];
+  }
   void WriteByte(uint16_t offset, uint8_t value) {
     (*selected_)[offset] = value;
-    if (selected_ == video_.get()) NoteVideoWrites(1);
+    ChargeSegmentByte();
   }
 
-  // Whoever writes video memory by other means says how much, so the picture
-  // is scanned out every few thousand writes while a program draws.
-  void NoteVideoWrites(uint32_t count) {
-    pending_writes_ += count;
-    if (pending_writes_ >= kWritesPerRefresh) Refresh();
+  // --- Time -----------------------------------------------------------------
+  // Charges the time of `count` pieces of work (the one table in
+  // machine_clock.h) and lets the host keep pace about once a millisecond of
+  // machine time. Every way the hardware is reached comes through here.
+  void Charge(Work work, uint64_t count = 1) {
+    clock_.Charge(work, count);
+    if (ChangesPicture(work)) ++version_;
+    if (clock_.now() >= next_sync_) Sync();
   }
+  // One step of a program's own loop that only passes time.
+  void EmptyLoopStep() { Charge(Work::kEmptyLoopStep); }
+  const MachineClock& clock() const { return clock_; }
+  // Nothing to do until something outside the machine happens (a program
+  // waiting on another process): sleeps until an event or the next scan-out.
+  void Idle();
 
   // --- Ports ----------------------------------------------------------------
   // 3C7h, 3C8h and 3C9h reach the DAC; other ports read 0xFF and ignore writes.
@@ -65,12 +82,14 @@ class Machine {
   // Text mode: the host shows a black screen; video memory is kept.
   void SetTextMode();
   bool InGraphicsMode() const { return frame_kind_ == FrameKind::kIndexed; }
-  // A 16-bit surface becomes what the display shows and is presented now
-  // (maze_window's flip, or a form). `exclusive` marks a full-screen display
-  // mode, which a window host shows on the desktop's full screen unless told
-  // to keep a window. The pixels must stay valid until the next call or ShowNothing().
+  // A 16-bit surface becomes what the display shows (maze_window's flip, or a
+  // form). `exclusive` marks a full-screen display mode, which a window host
+  // shows on the desktop's full screen unless told to keep a window; there the
+  // flip completes at the display's next refresh, 60 a second, and a form is
+  // shown at once. The pixels must stay valid until the next call or ShowNothing().
   void ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive);
   // Back to showing nothing (black), as when a display mode is restored.
+  // Never throws, so it may be called while a program is taken down.
   void ShowNothing();
 
   // What the display shows now.
@@ -80,9 +99,6 @@ class Machine {
   // when the program left it; a text frame when there was none. What --dump
   // and --shot write.
   Frame LastGraphicsFrame() const;
-
-  // Give the host a chance to scan out (cheap when nothing is due).
-  void Refresh();
 
   // --- Keyboard -------------------------------------------------------------
   // A read without waiting: "" when no key waits, else one character, or two
@@ -109,13 +125,31 @@ class Machine {
   Host& host() { return host_; }
 
  private:
-  static constexpr uint32_t kWritesPerRefresh = 4096;
+  // How much machine time passes between two looks of the host.
+  static constexpr int64_t kSyncNanoseconds = 1'000'000;
+
+  static constexpr bool ChangesPicture(Work work) {
+    return work == Work::kVideoBusByte || work == Work::kPixel || work == Work::kPortAccess ||
+           work == Work::kModeSwitch;
+  }
+  void MovedOverBus(std::size_t bytes) override { Charge(Work::kVideoBusByte, bytes); }
+  void ChargeSegmentByte() {
+    Charge(Work::kSegmentByte);
+    if (selected_ == video_.get()) Charge(Work::kVideoBusByte);
+  }
+  void Sync();
+  // A 16-bit display's flip completes at its next refresh.
+  void WaitForRefresh();
 
   Host& host_;
   std::unique_ptr<Page> video_ = MakePage();
+  VideoBusAttachment on_bus_{*video_, *this};
   std::unique_ptr<Segment> data_segment_ = std::make_unique<Segment>();
   Segment* selected_ = nullptr;
-  uint32_t pending_writes_ = 0;
+
+  MachineClock clock_;
+  int64_t next_sync_ = 0;
+  uint64_t version_ = 1;
 
   Dac dac_;
   FrameKind frame_kind_ = FrameKind::kText;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
+#include "pagelib/pagelib.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/test_host.h"
 
@@ -114,16 +116,72 @@ TEST_F(MachineTest, SegmentAccessReachesTheSelectedSegment) {
   EXPECT_EQ(machine.video()[63999], 9);
 }
 
-TEST_F(MachineTest, VideoWritesAreScannedOutEveryFewThousand) {
-  machine.SelectVideoSegment();
-  int before = host.refreshes;
-  for (int i = 0; i < 10000; ++i) machine.WriteByte(static_cast<uint16_t>(i), 1);
-  EXPECT_GE(host.refreshes - before, 2);
+// --- The machine's clock --------------------------------------------------------
+
+int64_t Cost(Work work) { return kWorkNanoseconds[static_cast<std::size_t>(work)]; }
+
+TEST_F(MachineTest, EveryWayToTheHardwareIsChargedFromTheTable) {
+  auto page = MakePage();
+  auto other = MakePage();
+  struct Case {
+    const char* what;
+    std::function<void()> work;
+    int64_t nanoseconds;
+  };
+  const Case cases[] = {
+      {"a POKE into a page", [&] { machine.SelectSegment(*page); machine.WriteByte(5, 1); },
+       Cost(Work::kSegmentByte)},
+      {"a POKE into video memory", [&] { machine.SelectVideoSegment(); machine.WriteByte(5, 1); },
+       Cost(Work::kSegmentByte) + Cost(Work::kVideoBusByte)},
+      {"a PEEK from video memory", [&] { machine.SelectVideoSegment(); machine.ReadByte(5); },
+       Cost(Work::kSegmentByte) + Cost(Work::kVideoBusByte)},
+      {"a page copied to the screen", [&] { CopyPage(*page, machine.video()); },
+       64000 * Cost(Work::kVideoBusByte)},
+      {"the screen copied to a page", [&] { CopyPage(machine.video(), *page); },
+       64000 * Cost(Work::kVideoBusByte)},
+      {"a page copied to a page", [&] { CopyPage(*page, *other); }, 0},
+      {"a row of 100 on the screen", [&] { HLine(machine.video(), 10, 109, 3, 7); },
+       100 * Cost(Work::kVideoBusByte)},
+      {"a row of 100 on a page", [&] { HLine(*page, 10, 109, 3, 7); }, 0},
+      {"a pixel read back from the screen", [&] { PixelColour(machine.video(), 1, 1); },
+       Cost(Work::kVideoBusByte)},
+      {"an OUT", [&] { machine.OutPort(0x3C8, 1); }, Cost(Work::kPortAccess)},
+      {"an IN", [&] { machine.InPort(0x3C9); }, Cost(Work::kPortAccess)},
+      {"a keyboard read", [&] { host.keys.push_back(KeyForCharacter('a')); machine.ReadKey(); },
+       Cost(Work::kKeyboardRead)},
+      {"a timer read", [&] { machine.Timer(); }, Cost(Work::kTimerRead)},
+      {"a mode switch", [&] { machine.SetGraphicsMode(); }, Cost(Work::kModeSwitch)},
+      {"a step of an empty loop", [&] { machine.EmptyLoopStep(); }, Cost(Work::kEmptyLoopStep)},
+  };
+  for (const Case& c : cases) {
+    const int64_t before = machine.clock().now();
+    c.work();
+    EXPECT_EQ(machine.clock().now() - before, c.nanoseconds) << c.what;
+  }
+}
+
+TEST_F(MachineTest, TheHostKeepsPaceAboutOnceAMillisecondAndSeesWhenThePictureMayHaveChanged) {
   auto page = MakePage();
   machine.SelectSegment(*page);
-  before = host.refreshes;
-  for (int i = 0; i < 10000; ++i) machine.WriteByte(static_cast<uint16_t>(i), 1);
-  EXPECT_EQ(host.refreshes, before);  // off-screen writes are not shown
+  const uint64_t version = machine.CurrentFrame().version;
+  int before = host.syncs;
+  for (int i = 0; i < 10000; ++i) machine.WriteByte(static_cast<uint16_t>(i), 1);  // 20 ms
+  EXPECT_NEAR(host.syncs - before, 20, 1);
+  EXPECT_EQ(machine.CurrentFrame().version, version) << "off-screen writes change no picture";
+  machine.SelectVideoSegment();
+  machine.WriteByte(0, 1);
+  EXPECT_NE(machine.CurrentFrame().version, version);
+}
+
+TEST_F(MachineTest, AnExclusiveFlipCompletesAtTheNextRefreshAFormAtOnce) {
+  std::vector<uint16_t> pixels(320 * 200);
+  machine.EmptyLoopStep();
+  machine.ShowSurface(pixels.data(), 320, 200, /*exclusive=*/true);
+  EXPECT_EQ(machine.clock().now(), kFlipNanoseconds);
+  machine.ShowSurface(pixels.data(), 320, 200, true);  // right at a refresh: the next one
+  EXPECT_EQ(machine.clock().now(), 2 * kFlipNanoseconds);
+  machine.ShowSurface(pixels.data(), 320, 200, /*exclusive=*/false);
+  EXPECT_EQ(machine.clock().now(), 2 * kFlipNanoseconds);
 }
 
 TEST_F(MachineTest, LastGraphicsFrameSurvivesTextMode) {

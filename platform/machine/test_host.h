@@ -1,7 +1,7 @@
 // A host for unit tests: keys come from a queue the test fills, the timer is
-// virtual (1/64 s a keyboard read, as headless), nothing is shown. When the
-// queue is used up a read that finds no key throws ProgramClosed, as a
-// headless run ends.
+// virtual (1/64 s a keyboard read, as headless), nothing is shown and nothing
+// sleeps. When the queue is used up a read that finds no key throws
+// ProgramClosed, as a headless run ends.
 #pragma once
 
 #include <deque>
@@ -17,11 +17,11 @@ class TestHost : public Host {
   std::deque<Key> keys;            // typed one per keyboard read
   std::deque<InputEvent> events;   // handed through one per hand-through
   double seconds = 0;              // the timer
-  int refreshes = 0;
+  int syncs = 0;
   int presents = 0;
   int reads = 0;
 
-  void CollectKeys(KeyboardBuffer& buffer, KeyRead, const Frame&) override {
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead, const Frame&, MachineClock&) override {
     ++reads;
     Advance();
     if (keys.empty()) {
@@ -31,15 +31,16 @@ class TestHost : public Host {
     buffer.Push(keys.front());
     keys.pop_front();
   }
-  void CollectEvents(std::deque<InputEvent>& out, const Frame&) override {
+  void CollectEvents(std::deque<InputEvent>& out, const Frame&, MachineClock&) override {
     ++reads;
     Advance();
     if (events.empty()) throw ProgramClosed{};
     out.push_back(events.front());
     events.pop_front();
   }
-  void Refresh(const Frame&) override { ++refreshes; }
-  void Present(const Frame&) override { ++presents; }
+  void Sync(const Frame&, MachineClock&) override { ++syncs; }
+  void Idle(const Frame&, MachineClock&) override {}
+  void Present(const Frame&, const MachineClock&) override { ++presents; }
   double SecondsSinceMidnight() override { return seconds; }
 
  private:

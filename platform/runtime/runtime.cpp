@@ -72,7 +72,7 @@ void Runtime::SetTextMode() {
 void Runtime::Pixel(int16_t x, int16_t y, int colour) {
   if (!OnScreen(x, y)) return;
   screen().bytes[Offset(x, y)] = LowByte(colour);
-  machine_.NoteVideoWrites(1);
+  machine_.Charge(Work::kPixel, 1);
 }
 
 // The line walks its major axis (the longer of the two extents, x on a tie)
@@ -106,7 +106,7 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
   if (n == 0) {
     if (OnScreen(x1, y1)) {
       page.bytes[Offset(x1, y1)] = c;
-      machine_.NoteVideoWrites(1);
+      machine_.Charge(Work::kPixel, 1);
     }
     return;
   }
@@ -139,7 +139,7 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
       ++f;
     }
   }
-  machine_.NoteVideoWrites(static_cast<uint32_t>(k_last - k_first + 1));
+  machine_.Charge(Work::kPixel, static_cast<uint32_t>(k_last - k_first + 1));
 }
 
 void Runtime::Box(float x1f, float y1f, float x2f, float y2f, int colour) {
@@ -159,7 +159,7 @@ void Runtime::Box(float x1f, float y1f, float x2f, float y2f, int colour) {
   const auto width = static_cast<std::size_t>(x2 - x1 + 1);
   Page& page = screen();
   for (int64_t y = y1; y <= y2; ++y) std::memset(&page.bytes[Offset(x1, y)], c, width);
-  machine_.NoteVideoWrites(static_cast<uint32_t>(width * static_cast<std::size_t>(y2 - y1 + 1)));
+  machine_.Charge(Work::kPixel, static_cast<uint32_t>(width * static_cast<std::size_t>(y2 - y1 + 1)));
 }
 
 // The midpoint circle: one octant from the top point (x = 0, y = r) while
@@ -196,7 +196,7 @@ void Runtime::Circle(int16_t cx, int16_t cy, int16_t radius, int colour) {
     }
     ++x;
   }
-  machine_.NoteVideoWrites(writes);
+  machine_.Charge(Work::kPixel, writes);
 }
 
 // Iterative: a stack of pixels to visit and a mask of those already taken,
@@ -229,12 +229,12 @@ void Runtime::FloodFill(int16_t x, int16_t y, int fill, int border) {
     if (at >= kScreenWidth) visit(at - kScreenWidth);
     if (at < static_cast<int32_t>(kPictureBytes) - kScreenWidth) visit(at + kScreenWidth);
   }
-  machine_.NoteVideoWrites(writes);
+  machine_.Charge(Work::kPixel, writes);
 }
 
 void Runtime::ClearScreen() {
   std::memset(screen().bytes, 0, kPictureBytes);
-  machine_.NoteVideoWrites(kPictureBytes);
+  machine_.Charge(Work::kPixel, kPictureBytes);
   row_ = 1;
   column_ = 1;
 }
@@ -270,7 +270,7 @@ void Runtime::PutCharacter(uint8_t code) {
     for (int i = 0; i < kCellSize; ++i)
       line[i] = (bits & (0x80 >> i)) ? kTextColour : kTextBackground;
   }
-  machine_.NoteVideoWrites(kCellSize * kCellSize);
+  machine_.Charge(Work::kPixel, kCellSize * kCellSize);
   ++column_;
 }
 
@@ -286,7 +286,7 @@ void Runtime::NewLine() {
   Page& page = screen();
   std::memmove(page.bytes, page.bytes + kRowBytes, kPictureBytes - kRowBytes);
   std::memset(page.bytes + kPictureBytes - kRowBytes, kTextBackground, kRowBytes);
-  machine_.NoteVideoWrites(kPictureBytes);
+  machine_.Charge(Work::kPixel, kPictureBytes);
 }
 
 // --- End -----------------------------------------------------------------------
