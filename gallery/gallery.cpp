@@ -162,6 +162,14 @@ void Gallery::Draw(double seconds) {
 
   platform::forms::OutlineRect(
       picture_, {kPreview.left - 1, kPreview.top - 1, kPreview.right + 1, kPreview.bottom + 1}, kFrame);
+  DrawPreview(seconds);
+
+  if (count > 0) DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
+  if (!status_.empty()) DrawText(picture_, kTextLeft, kStatusTop, status_, kStatus);
+  DrawText(picture_, kTextLeft, kHelpTop, kHelp, kDim);
+}
+
+void Gallery::DrawPreview(double seconds) {
   FillRect(picture_, kPreview, 0);
   if (preview_) {
     preview_frame_ = preview_->FrameAt(seconds);
@@ -174,10 +182,6 @@ void Gallery::Draw(double seconds) {
     DrawCentred(picture_, kPreview, middle - platform::forms::kTextLineHeight, "No preview:", kDim);
     DrawCentred(picture_, kPreview, middle, preview_error_, kDim);
   }
-
-  if (count > 0) DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
-  if (!status_.empty()) DrawText(picture_, kTextLeft, kStatusTop, status_, kStatus);
-  DrawText(picture_, kTextLeft, kHelpTop, kHelp, kDim);
 }
 
 void Gallery::Show(platform::Machine& machine) {
@@ -228,9 +232,11 @@ void Gallery::Run(platform::Machine& machine) {
       seconds = 0;
       redraw = true;
     }
-    if (preview_ && preview_->FrameAt(seconds) != preview_frame_) redraw = true;
     if (redraw) {
       Draw(seconds);
+      Show(machine);
+    } else if (preview_ && preview_->FrameAt(seconds) != preview_frame_) {
+      DrawPreview(seconds);  // the rest of the picture stays as it is
       Show(machine);
     }
   }

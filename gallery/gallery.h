@@ -72,6 +72,8 @@ class Gallery {
 
   // Draws the picture with the preview at `seconds` after its start.
   void Draw(double seconds);
+  // Draws only the preview box, with the preview at `seconds` after its start.
+  void DrawPreview(double seconds);
 
  private:
   void Select(int index);

@@ -9,7 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # Packages: compiler and build tools, the test and benchmark libraries, SDL2,
 # libpng, giflib, for the real-window test Xvfb, xdotool and ImageMagick, and
 # for the fuzz run clang with its libFuzzer and sanitizer runtimes.
-PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libpng-dev libgif-dev
+PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libpng-dev libgif-dev
           xvfb xdotool imagemagick clang libclang-rt-dev)
 
 need_packages() {

@@ -1,5 +1,7 @@
 #include "platform/host/frame_texture.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 
@@ -59,8 +61,28 @@ SDL_Texture* FrameTexture::Bring(const Frame& frame, bool& changed) {
         surface_ = Make(SDL_PIXELFORMAT_RGB565, frame.width, frame.height);
         surface_width_ = frame.width;
         surface_height_ = frame.height;
+        surface_pixels_.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
+        changed = true;
+        SDL_UpdateTexture(surface_, nullptr, frame.rgb565, frame.width * 2);
+        std::copy_n(frame.rgb565, surface_pixels_.size(), surface_pixels_.begin());
+        return surface_;
       }
-      SDL_UpdateTexture(surface_, nullptr, frame.rgb565, frame.width * 2);
+      // The band of rows that differ from what the texture holds.
+      const auto width = static_cast<std::size_t>(frame.width);
+      auto row_differs = [&](int y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width;
+        return !std::equal(frame.rgb565 + at, frame.rgb565 + at + width, surface_pixels_.begin() + at);
+      };
+      int first = 0;
+      while (first < frame.height && !row_differs(first)) ++first;
+      if (first == frame.height) return surface_;
+      int end = frame.height;
+      while (end > first + 1 && !row_differs(end - 1)) --end;
+      const std::size_t from = static_cast<std::size_t>(first) * width;
+      const std::size_t count = static_cast<std::size_t>(end - first) * width;
+      SDL_Rect band{0, first, frame.width, end - first};
+      SDL_UpdateTexture(surface_, &band, frame.rgb565 + from, frame.width * 2);
+      std::copy_n(frame.rgb565 + from, count, surface_pixels_.begin() + static_cast<std::ptrdiff_t>(from));
       changed = true;
       return surface_;
     }

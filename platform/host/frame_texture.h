@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/host/indexed_pixels.h"
 #include "platform/machine/frame.h"
 
@@ -18,7 +21,8 @@ class FrameTexture {
   // Brings the frame's pixels into a streaming texture and returns it;
   // nothing for a text mode frame, which shows black. 256-colour frames go
   // through the palette into a 32-bit texture, only the rows that changed
-  // since the last update; 16-bit frames into an RGB565 texture as they are.
+  // since the last update; 16-bit frames into an RGB565 texture as they are,
+  // also only the rows that changed.
   // Throws std::runtime_error when SDL fails.
   SDL_Texture* Update(const Frame& frame);
 
@@ -35,6 +39,7 @@ class FrameTexture {
   SDL_Texture* surface_ = nullptr;
   int surface_width_ = 0;
   int surface_height_ = 0;
+  std::vector<uint16_t> surface_pixels_;  // what the 16-bit texture holds
   IndexedPixels pixels_;
   bool updated_ = false;
   SDL_Texture* last_ = nullptr;

@@ -181,6 +181,12 @@ TEST(OptionsTest, ParsesEachOption) {
   EXPECT_TRUE(options->fullscreen);
   EXPECT_FALSE(options->time);
   EXPECT_EQ(options->scale, 1);
+  EXPECT_EQ(options->speed, 1);
+  for (auto [text, speed] : {std::pair{"0.5", 0.5}, std::pair{"4", 4.0}, std::pair{"max", kMaxSpeed}}) {
+    options = Parse({"--speed", text}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->speed, speed) << text;
+  }
 }
 
 TEST(OptionsTest, RejectsBadOptionsWithAReason) {
@@ -209,6 +215,11 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--scale", "0"}, "--scale: bad number '0'"},
       {{"--scale", "17"}, "--scale: bad number '17'"},
       {{"--scale", "2.5"}, "--scale: bad number '2.5'"},
+      {{"--speed", "0"}, "--speed: bad value '0' (a positive number, or max)"},
+      {{"--speed", "-2"}, "--speed: bad value '-2'"},
+      {{"--speed", "fast"}, "--speed: bad value 'fast'"},
+      {{"--speed", "inf"}, "--speed: bad value 'inf'"},
+      {{"--speed"}, "missing value for --speed"},
       {{"--drive", "D"}, "--drive: expected L=DIR"},
       {{"--drive", "1=/tmp"}, "--drive: expected L=DIR"},
       {{"--drive", "D=/no/such/folder"}, "--drive: no such folder"},

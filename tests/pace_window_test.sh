@@ -1,0 +1,131 @@
+#!/bin/bash
+# The machine's pace in real windows under a virtual X server: what each
+# program waits on costs no CPU, running programs use a core only in part,
+# maze_window turns one step per display refresh, and a close request (as a
+# window manager's close button sends) ends every program cleanly in every
+# state. Usage: pace_window_test.sh BIN_DIR PATH/TO/send_close_request
+set -u
+bin=$1
+send_close=$2
+test_name="pace window test"
+. "$(dirname "$0")/x_session.sh"
+need_tools Xvfb xdotool
+start_xvfb
+# In a sanitizer build the display's own libraries leave allocations at exit
+# that are none of the program's (see tests/window_test.sh).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
+
+ticks_per_second=$(getconf CLK_TCK)
+# CPU time of a process and all its threads, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Percent of one core the program used over the next 5 s; fails above $2.
+expect_cpu_at_most() {  # what limit
+  local before after percent
+  before=$(cpu_ticks "$program_pid") || fail "$1: the program is gone"
+  sleep 5
+  after=$(cpu_ticks "$program_pid") || fail "$1: the program is gone"
+  percent=$(( (after - before) * 100 / (5 * ticks_per_second) ))
+  echo "  $1: ${percent} % of a core"
+  [ "$percent" -le "$2" ] || fail "$1 uses ${percent} % of a core (at most $2 %)"
+}
+
+# Starts a program in a window of its own; sets program_pid and window.
+start() {  # name args...
+  local name=$1
+  shift
+  "$bin/$name" --window --scale 1 "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  program_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program_pid" --name "^$name\$" | head -n 1)
+  [ -n "$window" ] || fail "no $name window appeared"
+}
+window_size() { xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry/ { print $2 }'; }
+has_size() { [ "$(window_size)" = "$1" ]; }
+# Asks the window to close; the program must end by itself with status 0 and nothing on stderr.
+close_cleanly() {  # name state
+  "$send_close" "$window" || fail "cannot send the close request to $1"
+  expect_clean_end "$1 closed $2" "$work/$1.err"
+}
+# Types the keys once the window has the focus.
+keys() { xdotool windowfocus --sync "$window" && xdotool key --delay 30 "$@"; }
+
+# What is measured needs the program to have drawn its picture first.
+settle() { sleep 1; }
+
+echo "waiting and idle:"
+start dimmer
+settle
+expect_cpu_at_most "dimmer waiting for its key" 5
+keys x || fail "cannot type into dimmer"
+sleep 0.5
+close_cleanly dimmer "mid-fade"
+
+for program in tile_glide mazewalk flipbook; do
+  start "$program"
+  settle
+  expect_cpu_at_most "$program running idle" 30
+  close_cleanly "$program" "running"
+done
+
+start backstage
+settle
+keys x || fail "cannot type into backstage"
+sleep 0.3
+close_cleanly backstage "mid-phase"
+
+mkdir -p "$work/no-previews"
+start gallery --data "$work/no-previews"
+settle
+expect_cpu_at_most "the gallery with nothing to show" 5
+close_cleanly gallery "idle"
+start gallery
+settle
+expect_cpu_at_most "the gallery playing a preview" 30
+gallery_window=$window
+keys Return || fail "cannot start a program from the gallery"
+child=$(timeout 30 xdotool search --sync --onlyvisible --name '^backstage$' | head -n 1)
+[ -n "$child" ] || fail "the gallery did not start backstage"
+child_pid=$(xdotool getwindowpid "$child")
+window=$gallery_window
+close_cleanly gallery "while backstage runs"
+child_ended() { ! kill -0 "$child_pid" 2>/dev/null; }
+poll 50 child_ended || fail "the gallery left backstage running"
+
+# maze_window: the menu, then a view; holding Right turns one step a refresh.
+# The steps are counted by matching the window run's last picture with
+# headless runs that turn a known number of steps: "+right wait:K -right"
+# turns K + 1 times.
+steps=
+count_steps() {  # menu-script dump; sets steps
+  local k
+  steps=none
+  for k in $(seq 40 140); do
+    "$bin/maze_window" --headless --keys "$1 +right wait:$((k - 1)) -right" --dump "$work/turned.raw" \
+      2>>"$work/maze_window.err" || fail "headless maze_window failed"
+    if cmp -s "$work/turned.raw" "$2"; then steps=$k; return 0; fi
+  done
+}
+maze() {  # menu-keys menu-script view-size name
+  start maze_window --dump "$work/maze.raw"
+  settle
+  expect_cpu_at_most "maze_window at its menu" 5
+  keys $1 || fail "cannot choose the $4 from the menu"
+  poll 100 has_size "$3" || fail "maze_window did not open the $4 (window $(window_size))"
+  settle
+  if [ "$3" = "640x480" ]; then expect_cpu_at_most "maze_window's $4 standing still" 60; fi
+  { xdotool keydown Right && sleep 1.5 && xdotool keyup Right; } || fail "cannot hold Right"
+  sleep 0.3
+  close_cleanly maze_window "in the $4"
+  count_steps "$2" "$work/maze.raw"
+  echo "  holding Right for 1.5 s in the $4: $steps steps"
+  [ "$steps" != none ] && [ "$steps" -ge 70 ] && [ "$steps" -le 110 ] ||
+    fail "holding Right for 1.5 s turned $steps steps in the $4 (70 to 110 expected)"
+}
+maze "Return" "enter" 320x200 "320 x 200 view"
+maze "Tab Return" "tab enter" 640x480 "640 x 480 view"
+
+start maze_window
+settle
+close_cleanly maze_window "at its menu"
+echo "pace window test passed"
+exit 0
