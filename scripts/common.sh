@@ -33,3 +33,12 @@ configure_and_build() {  # extra cmake arguments
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
   cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
+
+# The programs a user runs: the thirteen demonstrations and the gallery.
+PROGRAMS=(backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk maze_window dimmer facet_fill
+          facet_outline probe blank gallery)
+
+build_programs() {  # extra cmake arguments; builds the programs and the gallery's previews only
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
+}

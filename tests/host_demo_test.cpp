@@ -110,7 +110,7 @@ TEST(HostDemoTest, ExecutableExitStatusesAndMessages) {
   Outcome bad = RunExecutable({"--headless", "--scale", "zero"}, folder);
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "host_demo: --scale: bad number 'zero' (a whole number from 1 to 16)");
-  EXPECT_NE(bad.err.find("usage: host_demo [options]"), std::string::npos);
+  EXPECT_EQ(bad.err.substr(bad.err.find('\n') + 1), "Try 'host_demo --help' for the options.\n");
 
   Outcome unknown = RunExecutable({"--colour"}, folder);
   EXPECT_EQ(unknown.status, 2);

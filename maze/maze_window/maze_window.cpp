@@ -4,7 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 #include <cmath>
 
 #include "common/rounding.h"
@@ -43,8 +43,8 @@ char EnvironmentDecimalSeparator() {
 
 std::string RealText(float value, char decimal_separator) {
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  std::string out(text, result.ptr);
+  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
+  std::string out(text);
   std::replace(out.begin(), out.end(), '.', decimal_separator);
   return out;
 }

@@ -68,9 +68,10 @@ class FrmMazewalk : public platform::forms::Form {
   FrmMenu menu_;
 };
 
-// The text of a real as the system's general conversion gives it: the
-// shortest digits that read back as the same single-precision value, with
-// the decimal separator of the environment's numeric locale ("." by default).
+// The text of a single-precision real as the system's general conversion
+// gives it: at most 7 significant digits, trailing zeros dropped, an exponent
+// only for very large or small values ("1.234568E+07"), with the decimal
+// separator of the environment's numeric locale ("." by default).
 std::string RealText(float value);
 std::string RealText(float value, char decimal_separator);
 

@@ -196,7 +196,7 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
   };
   const Case cases[] = {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"extra"}, "unknown option 'extra'"},
       {{"--keys"}, "missing value for --keys"},
       {{"--shot"}, "missing value for --shot"},
@@ -255,13 +255,13 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
   for (const Case& c : cases) {
     HeadlessRun result = RunHeadless("prog", "", run, c.args);
     EXPECT_EQ(result.exit_status, c.status) << c.args[0];
-    std::string first_line = result.error_output.substr(0, result.error_output.find('\n'));
-    EXPECT_EQ(first_line, c.first_line);
-    EXPECT_NE(result.error_output.find("usage: prog [options]"), std::string::npos);
+    EXPECT_EQ(result.error_output, std::string(c.first_line) + "\nTry 'prog --help' for the options.\n");
   }
-  HeadlessRun help = RunHeadless("prog", "", run, {"--help"});
-  EXPECT_EQ(help.exit_status, 0);
-  EXPECT_EQ(help.error_output, "");
+  for (const char* asked : {"--help", "-h"}) {
+    HeadlessRun help = RunHeadless("prog", "", run, {asked});
+    EXPECT_EQ(help.exit_status, 0) << asked;
+    EXPECT_EQ(help.error_output, "") << asked;
+  }
   EXPECT_FALSE(ran);
   EXPECT_NE(UsageText("prog").find("--drive L=DIR"), std::string::npos);
 }

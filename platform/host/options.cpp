@@ -98,7 +98,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!flag(options.window)) return std::nullopt;
     } else if (name == "--fullscreen") {
       if (!flag(options.fullscreen)) return std::nullopt;
-    } else if (name == "--help") {
+    } else if (name == "--help" || name == "-h") {
       if (!flag(options.help)) return std::nullopt;
     } else if (name == "--keys") {
       if (!value(options.keys)) return std::nullopt;
@@ -191,8 +191,9 @@ std::string UsageText(const std::string& program_name) {
          "                    (1 by default, 0.5 half as fast); --speed max: unpaced\n"
          "  --window          keep a window, also for full-screen display modes\n"
          "  --fullscreen      start on the full screen (Alt+Enter toggles)\n"
-         "  --scale N         window size N x 320 by N x 240 (1 to 16)\n"
-         "  --help            show this text\n";
+         "  --scale N         the window N times the size of the picture (1 to 16); a\n"
+         "                    320 x 200 picture is shown at 4:3, N x 320 by N x 240\n"
+         "  --help, -h        show this text\n";
 }
 
 }  // namespace platform::host

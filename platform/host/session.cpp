@@ -22,7 +22,7 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
   std::string error;
   auto parsed = ParseOptions(argc, argv, error);
   if (!parsed) {
-    err << program_name << ": " << error << '\n' << UsageText(program_name);
+    err << program_name << ": " << error << '\n' << "Try '" << program_name << " --help' for the options.\n";
     return 2;
   }
   options = *parsed;

@@ -32,7 +32,8 @@ using ProgramRun = std::function<void(Machine&, const Options&)>;
 ProgramRun DosRun(DosProgram entry);
 
 // Parses the options. Returns the exit status when the run ends here: 0 after
-// --help (usage on `out`), 2 after a bad option (reason and usage on `err`).
+// --help or -h (usage on `out`), 2 after a bad option (on `err`, a line with
+// the reason and one pointing to --help).
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
                                 Options& options, std::ostream& out, std::ostream& err);
 
