@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/host/error_screen.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/picture_files.h"
 #include "platform/machine/errors.h"
@@ -429,10 +430,7 @@ void WindowHost::ShowError(Machine& machine, const std::string& line) {
     // The report in the built-in font on the 256-colour screen, until a key.
     script_ = KeyScript();
     Runtime runtime(machine);
-    runtime.SetGraphicsMode();
-    runtime.Print(line);
-    runtime.Print("");
-    runtime.Print("Press a key.");
+    DrawErrorScreen(runtime, line);
     machine.keyboard().Clear();
     Frame frame = machine.CurrentFrame();
     Show(frame);
