@@ -121,7 +121,7 @@ maze() {  # menu-keys menu-script view-size name
   [ "$steps" != none ] && [ "$steps" -ge 70 ] && [ "$steps" -le 110 ] ||
     fail "holding Right for 1.5 s turned $steps steps in the $4 (70 to 110 expected)"
 }
-maze "Return" "enter" 320x200 "320 x 200 view"
+maze "Return" "enter" 320x240 "320 x 200 view"
 maze "Tab Return" "tab enter" 640x480 "640 x 480 view"
 
 start maze_window

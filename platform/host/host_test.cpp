@@ -827,10 +827,10 @@ TEST_F(WindowHostTest, ClicksArePixelsOfTheFrame) {
   const Case cases[] = {
       {"a form at twice its size", {"--scale", "2"}, 100, 50, false, 51, 21, std::pair{25, 10}},
       {"outside the form", {"--scale", "2"}, 100, 50, false, 250, 21, std::nullopt},
-      // Three times 320 x 200 fits the full screen: 960 x 600 from (32, 84).
-      {"an exclusive display", {}, 320, 200, true, 32 + 31, 84 + 16, std::pair{10, 5}},
-      {"beside the exclusive display", {}, 320, 200, true, 20, 100, std::nullopt},
-      {"an exclusive display kept in a window", {"--window", "--scale", "1"}, 320, 200, true, 10, 5,
+      // A 320 x 200 display mode fills the 4:3 screen, as on a monitor of the PC.
+      {"an exclusive display", {}, 320, 200, true, 35, 20, std::pair{10, 5}},
+      // In a window of 320 x 240: the 200 rows are stretched to 240.
+      {"an exclusive display kept in a window", {"--window", "--scale", "1"}, 320, 200, true, 10, 6,
        std::pair{10, 5}},
   };
   for (const Case& c : cases) {

@@ -122,21 +122,36 @@ WindowHost::Layout WindowHost::LayoutOf(const Frame& frame) {
 }
 
 void WindowHost::WindowSizeFor(const Layout& layout, int& width, int& height) const {
-  // The PC picture is shown at 4:3, 320 x 240 a scale step.
+  // A display mode fills a 4:3 monitor, as the PC's 320 x 200 does (320 x 240
+  // a scale step); a form is shown at its own size.
   int base_width = layout.kind == Layout::Kind::kPc ? 320 : layout.width;
-  int base_height = layout.kind == Layout::Kind::kPc ? 240 : layout.height;
-  int scale = options_.scale;
-  if (scale == 0) {
-    // The host's choice: three times the picture where it fits well on the desktop.
-    scale = layout.kind == Layout::Kind::kPc ? 3 : 2;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-      while (scale > 1 && (base_width * scale > desktop.w * 9 / 10 || base_height * scale > desktop.h * 9 / 10))
-        --scale;
-    }
-  }
+  int base_height = layout.kind == Layout::Kind::kForm ? layout.height : base_width * 3 / 4;
+  // Never larger than the usable part of the screen; the host's own choice,
+  // three times the picture, leaves a margin round it.
+  SDL_Rect usable{0, 0, 0, 0};
+  const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  int scale = options_.scale != 0 ? options_.scale : 3;
+  const int room_width = options_.scale != 0 ? usable.w : usable.w * 9 / 10;
+  const int room_height = options_.scale != 0 ? usable.h : usable.h * 9 / 10;
+  while (known && scale > 1 && (base_width * scale > room_width || base_height * scale > room_height)) --scale;
   width = base_width * scale;
   height = base_height * scale;
+  if (known) {
+    // Even at 1 x a picture may be larger than a small screen: then it is scaled down to fit, at its shape.
+    const SDL_Rect fit = Fit(usable.w, usable.h, width, height, false);
+    width = std::min(width, fit.w);
+    height = std::min(height, fit.h);
+  }
+}
+
+void WindowHost::PlaceWindow(const Layout& layout) {
+  int width = 0;
+  int height = 0;
+  WindowSizeFor(layout, width, height);
+  SDL_SetWindowSize(window_, width, height);
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void WindowHost::OpenWindow(const Frame& frame) {
@@ -161,6 +176,9 @@ void WindowHost::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   fullscreen_ = on;
+  // Back in a window: the size of what is shown now, not of what was shown
+  // before the full screen, inside the screen.
+  if (!on) PlaceWindow(layout_);
   needs_redraw_ = true;
 }
 
@@ -172,10 +190,7 @@ void WindowHost::UseLayout(const Layout& layout) {
     SetFullscreen(true);
   } else {
     if (was_exclusive) SetFullscreen(wanted_fullscreen_);
-    int width = 0;
-    int height = 0;
-    WindowSizeFor(layout, width, height);
-    if (!fullscreen_) SDL_SetWindowSize(window_, width, height);
+    if (!fullscreen_) PlaceWindow(layout);
   }
   needs_redraw_ = true;
 }
@@ -188,7 +203,10 @@ void WindowHost::Show(const Frame& frame) {
   int output_width = 0;
   int output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  if (layout_.kind == Layout::Kind::kPc)
+  // The PC's picture and a display mode of another shape fill a 4:3 monitor;
+  // a 4:3 mode and a form are scaled by whole multiples where they fit.
+  const bool four_by_three = layout_.width * 3 == layout_.height * 4;
+  if (layout_.kind == Layout::Kind::kPc || (layout_.kind == Layout::Kind::kExclusive && !four_by_three))
     target_ = Fit(output_width, output_height, 4, 3, false);
   else
     target_ = Fit(output_width, output_height, layout_.width, layout_.height, true);

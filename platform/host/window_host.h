@@ -61,6 +61,8 @@ class WindowHost : public SessionHost {
   void OpenWindow(const Frame& frame);
   void UseLayout(const Layout& layout);
   void WindowSizeFor(const Layout& layout, int& width, int& height) const;
+  // Gives the window the size of the layout and centres it on its screen.
+  void PlaceWindow(const Layout& layout);
   void SetFullscreen(bool on);
   void Show(const Frame& frame);
   // A scan-out of the 256-colour picture when one is due; a 16-bit surface
