@@ -77,6 +77,10 @@ Gallery::Action Gallery::HandleKey(const std::string& key) {
       Select((selected_ + 1) % count);
       return Action::kMoved;
     }
+    if (scan == platform::keys::kHome.scan) return MoveBy(-count);
+    if (scan == platform::keys::kEnd.scan) return MoveBy(count);
+    if (scan == platform::keys::kPageUp.scan) return MoveBy(-VisibleRows());
+    if (scan == platform::keys::kPageDown.scan) return MoveBy(VisibleRows());
     return Action::kNone;
   }
   if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
@@ -92,6 +96,32 @@ Gallery::Action Gallery::HandleKey(const std::string& key) {
     }
   }
   return Action::kNone;
+}
+
+Gallery::Action Gallery::MoveBy(int step) {
+  const int count = static_cast<int>(programs_.size());
+  const int index = std::clamp(selected_ + step, 0, std::max(0, count - 1));
+  if (count == 0 || index == selected_) return Action::kNone;
+  Select(index);
+  return Action::kMoved;
+}
+
+int Gallery::FirstVisible() const {
+  const int count = static_cast<int>(programs_.size());
+  return std::clamp(selected_ - VisibleRows() + 1, 0, std::max(0, count - VisibleRows()));
+}
+
+Gallery::Action Gallery::HandleMouse(const platform::InputEvent& event) {
+  using Kind = platform::InputEvent::Kind;
+  if (event.kind == Kind::kWheel) return MoveBy(event.y);
+  if (event.kind != Kind::kMouseDown) return Action::kNone;
+  if (event.x < kList.left - 6 || event.x >= kList.right || event.y < kList.top || event.y >= kList.bottom)
+    return Action::kNone;
+  const int index = FirstVisible() + (event.y - kList.top) / kRowHeight;
+  if (index >= static_cast<int>(programs_.size())) return Action::kNone;
+  if (index == selected_) return event.clicks >= 2 ? Action::kStart : Action::kNone;
+  Select(index);
+  return Action::kMoved;
 }
 
 void Gallery::Select(int index) {
@@ -151,8 +181,8 @@ void Gallery::Draw(double seconds) {
 
   // The list, scrolled so that the chosen row is in view.
   const int count = static_cast<int>(programs_.size());
-  const int rows = (kList.bottom - kList.top) / kRowHeight;
-  const int first = std::clamp(selected_ - rows + 1, 0, std::max(0, count - rows));
+  const int rows = VisibleRows();
+  const int first = FirstVisible();
   for (int row = 0; row < rows && first + row < count; ++row) {
     const int index = first + row;
     const int y = kList.top + row * kRowHeight;
@@ -204,7 +234,12 @@ void Gallery::Run(platform::Machine& machine) {
     const std::string key = machine.ReadKey();
     double seconds = SecondsBetween(chosen_at, now());
     bool redraw = false;
-    switch (key.empty() ? Action::kNone : HandleKey(key)) {
+    Action action = key.empty() ? Action::kNone : HandleKey(key);
+    for (const platform::InputEvent& event : machine.ReadMouse()) {
+      if (action == Action::kStart || action == Action::kQuit) break;
+      if (const Action clicked = HandleMouse(event); clicked != Action::kNone) action = clicked;
+    }
+    switch (action) {
       case Action::kQuit:
         return;
       case Action::kMoved:
@@ -217,8 +252,11 @@ void Gallery::Run(platform::Machine& machine) {
         Draw(seconds);
         Show(machine);
         StartSelected();
-        // Keys typed into the gallery's window meanwhile were not meant for it.
+        // Keys typed and clicks made meanwhile were not meant for the gallery,
+        // and its window takes the keyboard back from the program's.
         machine.keyboard().Clear();
+        machine.ReadMouse();
+        machine.TakeFocus();
         chosen_at = now();
         seconds = 0;
         redraw = true;

@@ -50,6 +50,9 @@ class Gallery {
   enum class Action { kNone, kMoved, kStart, kQuit };
   // A key as a keyboard read returns it ("\x1b", "\r", "\0H", "p"): what it asks for.
   Action HandleKey(const std::string& key);
+  // A mouse event: a press on a row chooses it, the second press of a
+  // double-click on the chosen row starts it, the wheel moves through the list.
+  Action HandleMouse(const platform::InputEvent& event);
 
   // The status line while the chosen program runs.
   void AnnounceStart();
@@ -77,6 +80,11 @@ class Gallery {
 
  private:
   void Select(int index);
+  // The rows of the list on the picture, and the entry in the top one.
+  static constexpr int VisibleRows() { return (kList.bottom - kList.top) / kRowHeight; }
+  int FirstVisible() const;
+  // Moves the choice by `step` entries, held to the ends of the list.
+  Action MoveBy(int step);
   void LoadPreview();
   void Show(platform::Machine& machine);
 

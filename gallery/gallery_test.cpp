@@ -99,8 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OtherKeysDoNothing", {kDownChars, kLeftChars, "z", " ", "\t"}, "backstage_fast",
                               A::kNone},
                       KeyCase{"EnterAsksToStart", {kDownChars, "\r"}, "backstage_fast", A::kStart},
-                      KeyCase{"EscapeAsksToEnd", {kDownChars, "\x1b"}, "backstage_fast", A::kQuit}),
+                      KeyCase{"EscapeAsksToEnd", {kDownChars, "\x1b"}, "backstage_fast", A::kQuit},
+                      KeyCase{"EndGoesToTheLast", {std::string("\0O", 2)}, "blank", A::kMoved},
+                      KeyCase{"HomeGoesToTheFirst", {kDownChars, std::string("\0G", 2)}, "backstage", A::kMoved},
+                      KeyCase{"PageDownStopsAtTheLast", {std::string("\0Q", 2), std::string("\0Q", 2)}, "blank",
+                              A::kNone},
+                      KeyCase{"PageUpStopsAtTheFirst", {std::string("\0I", 2)}, "backstage", A::kNone}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Choosing, APressChoosesARowADoubleClickStartsItTheWheelMoves) {
+  FakeLauncher launcher;
+  Gallery gallery(Programs(), launcher, "/nonexistent", {});
+  using Kind = platform::InputEvent::Kind;
+  auto press = [](int row, int clicks) {
+    return platform::InputEvent{Kind::kMouseDown, {}, Gallery::kList.left + 10,
+                                Gallery::kList.top + row * Gallery::kRowHeight + 5, clicks};
+  };
+  EXPECT_EQ(gallery.HandleMouse(press(2, 1)), A::kMoved);
+  EXPECT_EQ(gallery.selected(), 2);
+  EXPECT_EQ(gallery.HandleMouse(press(2, 1)), A::kNone) << "a second single press on the chosen row";
+  EXPECT_EQ(gallery.HandleMouse(press(2, 2)), A::kStart);
+  EXPECT_EQ(gallery.HandleMouse({Kind::kMouseUp, {}, Gallery::kList.left + 10, Gallery::kList.top + 5}), A::kNone);
+  EXPECT_EQ(gallery.HandleMouse({Kind::kMouseDown, {}, Gallery::kList.right + 5, Gallery::kList.top + 5, 1}),
+            A::kNone)
+      << "beside the list";
+  EXPECT_EQ(gallery.HandleMouse({Kind::kWheel, {}, 0, 3}), A::kMoved);
+  EXPECT_EQ(gallery.selected(), 5);
+  EXPECT_EQ(gallery.HandleMouse({Kind::kWheel, {}, 0, -10}), A::kMoved);
+  EXPECT_EQ(gallery.selected(), 0);
+  EXPECT_TRUE(launcher.calls.empty());
+}
 
 TEST(Catalogue, EveryProgramHasAnExecutableAndADescriptionThatFitsOnItsLine) {
   for (const ProgramEntry& entry : Programs()) {

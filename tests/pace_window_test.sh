@@ -36,7 +36,7 @@ start() {  # name args...
   shift
   "$bin/$name" --window --scale 1 "$@" >"$work/$name.out" 2>"$work/$name.err" &
   program_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program_pid" --name "^$name\$" | head -n 1)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1)
   [ -n "$window" ] || fail "no $name window appeared"
 }
 window_size() { xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry/ { print $2 }'; }

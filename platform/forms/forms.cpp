@@ -17,8 +17,6 @@ const uint16_t kFace = Rgb565(192, 192, 192);
 const uint16_t kShadow = Rgb565(128, 128, 128);
 const uint16_t kLight = Rgb565(255, 255, 255);
 const uint16_t kDark = Rgb565(0, 0, 0);
-const uint16_t kTitle = Rgb565(0, 0, 128);
-constexpr int kTitleHeight = 15;  // the title bar's rows, 0 to 14
 
 Rect ButtonRect(const Button& button) {
   const int left = TwipsToPixels(button.left);
@@ -60,30 +58,41 @@ void DottedRect(Surface& target, Rect rect, uint16_t colour) {
   }
 }
 
-void DrawButton(Surface& target, const Button& button, bool focused) {
-  Rect r = ButtonRect(button);
+bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+void DrawButton(Surface& target, const Button& button, bool focused, bool pressed) {
+  const Rect outer = ButtonRect(button);
+  Rect r = outer;
   if (r.left >= r.right || r.top >= r.bottom) return;
   FillRect(target, r, kFace);
   if (focused) {
-    // The default button's black frame, then the raised edge inside it.
+    // The default button's black frame, then the edge inside it.
     OutlineRect(target, r, kDark);
     r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   }
-  FillRect(target, {r.left, r.top, r.right - 1, r.top + 1}, kLight);
-  FillRect(target, {r.left, r.top, r.left + 1, r.bottom - 1}, kLight);
-  FillRect(target, {r.left, r.bottom - 1, r.right, r.bottom}, kDark);
-  FillRect(target, {r.right - 1, r.top, r.right, r.bottom}, kDark);
-  FillRect(target, {r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1}, kShadow);
-  FillRect(target, {r.right - 2, r.top + 1, r.right - 1, r.bottom - 1}, kShadow);
+  if (pressed) {
+    // Pressed in: a plain shadow round the face, the caption one pixel down and right.
+    OutlineRect(target, r, kShadow);
+  } else {
+    FillRect(target, {r.left, r.top, r.right - 1, r.top + 1}, kLight);
+    FillRect(target, {r.left, r.top, r.left + 1, r.bottom - 1}, kLight);
+    FillRect(target, {r.left, r.bottom - 1, r.right, r.bottom}, kDark);
+    FillRect(target, {r.right - 1, r.top, r.right, r.bottom}, kDark);
+    FillRect(target, {r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1}, kShadow);
+    FillRect(target, {r.right - 2, r.top + 1, r.right - 1, r.bottom - 1}, kShadow);
+  }
 
-  const std::vector<std::string> lines = WrapCaption(button.caption, r.right - r.left - 8);
+  // The caption is laid out in the button's own rectangle, so it reads the
+  // same whether the button has the focus or not.
+  const std::vector<std::string> lines = WrapCaption(button.caption, outer.right - outer.left - 10);
   const int text_height = static_cast<int>(lines.size()) * kTextLineHeight;
-  int y = r.top + (r.bottom - r.top - text_height) / 2;
+  const int shift = pressed ? 1 : 0;
+  int y = outer.top + (outer.bottom - outer.top - text_height) / 2 + shift;
   for (const std::string& line : lines) {
-    DrawText(target, r.left + (r.right - r.left - TextWidth(line)) / 2, y, line, kDark);
+    DrawText(target, outer.left + (outer.right - outer.left - TextWidth(line)) / 2 + shift, y, line, kDark);
     y += kTextLineHeight;
   }
-  if (focused) DottedRect(target, {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, kDark);
+  if (focused) DottedRect(target, {outer.left + 4, outer.top + 4, outer.right - 4, outer.bottom - 4}, kDark);
 }
 
 }  // namespace
@@ -173,15 +182,35 @@ void Application::Dispatch(Form& form, const InputEvent& event) {
       }
       break;
     }
-    case InputEvent::Kind::kClick:
+    case InputEvent::Kind::kMouseDown:
+      // A button pressed with the mouse looks pressed in until the button is let go.
       for (int i = 0; i < count; ++i) {
-        const Rect r = ButtonRect(*form.buttons_[i]);
-        if (event.x >= r.left && event.x < r.right && event.y >= r.top && event.y < r.bottom) {
-          PressButton(form, i);
+        if (Inside(ButtonRect(*form.buttons_[i]), event.x, event.y)) {
+          form.pressed_ = i;
+          form.focus_ = i;
+          if (shown_) ShowForm(form);
           return;
         }
       }
-      form.Click();
+      break;
+    case InputEvent::Kind::kMouseUp: {
+      // A click acts on release, over the button it began on.
+      const int pressed = form.pressed_;
+      form.pressed_ = -1;
+      if (pressed >= 0) {
+        if (Inside(ButtonRect(*form.buttons_[pressed]), event.x, event.y)) {
+          PressButton(form, pressed);
+        } else if (shown_) {
+          ShowForm(form);
+        }
+        return;
+      }
+      bool on_button = false;
+      for (int i = 0; i < count; ++i) on_button |= Inside(ButtonRect(*form.buttons_[i]), event.x, event.y);
+      if (!on_button) form.Click();
+      break;
+    }
+    case InputEvent::Kind::kWheel:
       break;
   }
 }
@@ -195,7 +224,7 @@ void Application::PressButton(Form& form, int index) {
 
 void Application::ShowForm(const Form& form) {
   auto picture = std::make_unique<Surface>(DrawForm(form));
-  machine_.ShowSurface(picture->data(), picture->width(), picture->height(), false);
+  machine_.ShowSurface(picture->data(), picture->width(), picture->height(), false, form.caption);
   shown_ = std::move(picture);
 }
 
@@ -204,12 +233,10 @@ Surface Application::DrawForm(const Form& form) {
   const int w = picture.width();
   const int h = picture.height();
   picture.Fill(kFace);
-  FillRect(picture, {1, 1, w - 1, kTitleHeight}, kTitle);
-  DrawText(picture, 4, 1, form.caption, kLight);
-  FillRect(picture, {1, kTitleHeight, w - 1, kTitleHeight + 1}, kFace);
   OutlineRect(picture, {0, 0, w, h}, kShadow);
   for (std::size_t i = 0; i < form.buttons_.size(); ++i) {
-    DrawButton(picture, *form.buttons_[i], static_cast<int>(i) == form.focus_);
+    const int index = static_cast<int>(i);
+    DrawButton(picture, *form.buttons_[i], index == form.focus_, index == form.pressed_);
   }
   return picture;
 }

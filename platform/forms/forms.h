@@ -65,6 +65,8 @@ class Form {
   const std::vector<Button*>& buttons() const { return buttons_; }
   // The button that has the focus (Tab moves it; Enter or Space presses it).
   int focused_button() const { return focus_; }
+  // The button the left mouse button went down on and is held over, or -1.
+  int pressed_button() const { return pressed_; }
 
   bool loaded() const { return loaded_; }
 
@@ -76,6 +78,7 @@ class Form {
   Application& app_;
   std::vector<Button*> buttons_;
   int focus_ = 0;
+  int pressed_ = -1;
   bool loaded_ = false;
   bool unloading_ = false;
 };
@@ -115,8 +118,9 @@ class Application {
   // Sequential number input from a file (a Windows-style path).
   NumberReader OpenForInput(std::string_view path) const;
 
-  // The picture of a shown form: its frame, title bar with caption, and
-  // buttons with their captions, the focused one marked.
+  // The picture of a shown form: its face and frame, and the buttons with
+  // their captions, the focused one marked and a held one pressed in. The
+  // caption is the window's title, as the system's window frame shows it.
   static Surface DrawForm(const Form& form);
 
  private:

@@ -15,7 +15,8 @@ namespace {
 
 InputEvent Down(Key key) { return {InputEvent::Kind::kKeyDown, key, 0, 0}; }
 InputEvent Up(Key key) { return {InputEvent::Kind::kKeyUp, key, 0, 0}; }
-InputEvent ClickAt(int x, int y) { return {InputEvent::Kind::kClick, {}, x, y}; }
+InputEvent Press(int x, int y) { return {InputEvent::Kind::kMouseDown, {}, x, y, 1}; }
+InputEvent Release(int x, int y) { return {InputEvent::Kind::kMouseUp, {}, x, y}; }
 
 // A form that writes down its events.
 class LogForm : public Form {
@@ -88,6 +89,7 @@ TEST_P(MenuKeysTest, PressesTheRightButtonOnce) {
   EXPECT_EQ(menu.shown.width, 194);
   EXPECT_EQ(menu.shown.height, 136);
   EXPECT_FALSE(menu.shown.exclusive);
+  EXPECT_EQ(menu.shown.title, "Reveravido") << "the caption goes to the window's title";
   EXPECT_TRUE(owner.loaded());
   // The menu's own keys never reach the form behind it.
   EXPECT_EQ(owner.log, std::vector<std::string>{"Load"});
@@ -103,9 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"space_on_release", {Down(keys::kTab), Down(keys::kSpace), Up(keys::kSpace)}, "second"},
         MenuCase{"other_keys_ignored", {Down(keys::kEscape), Up(keys::kEscape), Down(KeyForCharacter('a')),
                                         Down(keys::kEnter)}, "first"},
-        MenuCase{"click_second", {ClickAt(16, 72)}, "second"},
-        MenuCase{"click_first_corner", {ClickAt(176, 64)}, "first"},
-        MenuCase{"click_beside_then_first", {ClickAt(15, 20), ClickAt(16, 121), ClickAt(100, 30)}, "first"}),
+        MenuCase{"click_second", {Press(16, 72), Release(16, 72)}, "second"},
+        MenuCase{"click_first_corner", {Press(176, 64), Release(176, 64)}, "first"},
+        MenuCase{"click_beside_then_first",
+                 {Press(15, 20), Release(15, 20), Press(16, 121), Release(16, 122), Press(100, 30), Release(100, 30)},
+                 "first"},
+        // A click acts on release over the button it began on; let go elsewhere, it does nothing.
+        MenuCase{"released_elsewhere", {Press(16, 72), Release(100, 5), Down(keys::kEnter)}, "second"},
+        MenuCase{"released_over_the_other", {Press(16, 16), Release(16, 72), Down(keys::kTab), Down(keys::kEnter)},
+                 "second"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FormsTest, TheMenuIsShownAsAFormOfItsSizeWithTheFocusMarked) {
@@ -129,12 +137,51 @@ TEST_F(FormsTest, TheMenuIsShownAsAFormOfItsSizeWithTheFocusMarked) {
   EXPECT_EQ(picture_first.Pixel(20, 18 + 24), Rgb565(192, 192, 192));
   EXPECT_EQ(picture_first.Pixel(16 + 160, 16 + 48), Rgb565(0, 0, 0));
   EXPECT_EQ(picture_first.Pixel(16 + 160, 72 + 48), Rgb565(0, 0, 0));
-  // The caption is drawn in the title bar.
-  int caption_pixels = 0;
-  for (int y = 1; y < 15; ++y) {
-    for (int x = 1; x < 100; ++x) caption_pixels += picture_first.Pixel(x, y) == Rgb565(255, 255, 255);
+  // The caption is the window's title: no bar of its own above the buttons.
+  for (int y = 1; y < 16; ++y) EXPECT_EQ(picture_first.Pixel(100, y), Rgb565(192, 192, 192)) << y;
+}
+
+// The inside of a button (within its edges and the focus marks) as drawn.
+std::vector<uint16_t> ButtonInside(const Surface& picture, int left, int top, int width, int height) {
+  std::vector<uint16_t> inside;
+  for (int y = top + 5; y < top + height - 5; ++y) {
+    for (int x = left + 5; x < left + width - 5; ++x) inside.push_back(picture.Pixel(x, y));
   }
-  EXPECT_GT(caption_pixels, 40);
+  return inside;
+}
+
+TEST_F(FormsTest, ACaptionReadsTheSameWithAndWithoutTheFocus) {
+  MenuForm menu(app);
+  LogForm owner(app);
+  app.Run(owner);
+  const Surface focused = Application::DrawForm(menu);  // the first button has the focus
+  host.events = {Down(keys::kTab)};
+  try {
+    app.ShowModal(menu, owner);
+  } catch (const ProgramClosed&) {
+  }
+  ASSERT_EQ(menu.focused_button(), 1);
+  const Surface unfocused = Application::DrawForm(menu);
+  EXPECT_EQ(ButtonInside(focused, 16, 16, 161, 49), ButtonInside(unfocused, 16, 16, 161, 49));
+  EXPECT_NE(focused.Pixel(16, 16), unfocused.Pixel(16, 16)) << "the focus frame itself is drawn";
+}
+
+TEST_F(FormsTest, AHeldButtonLooksPressedInAndActsOnRelease) {
+  MenuForm menu(app);
+  LogForm owner(app);
+  app.Run(owner);
+  const Surface raised = Application::DrawForm(menu);
+  host.events = {Press(30, 80)};  // the second button, held when the events run out
+  Surface held = raised;
+  try {
+    app.ShowModal(menu, owner);
+  } catch (const ProgramClosed&) {
+  }
+  EXPECT_EQ(menu.pressed_button(), 1);
+  EXPECT_TRUE(menu.chosen.empty()) << "nothing happens before the release";
+  held = Application::DrawForm(menu);
+  EXPECT_NE(ButtonInside(raised, 16, 72, 161, 49), ButtonInside(held, 16, 72, 161, 49));
+  EXPECT_EQ(held.Pixel(16 + 159, 72 + 47), Rgb565(128, 128, 128)) << "no raised edge while pressed in";
 }
 
 TEST_F(FormsTest, TabMovesTheFocusAndChangesThePicture) {
@@ -156,8 +203,9 @@ TEST_F(FormsTest, TabMovesTheFocusAndChangesThePicture) {
 TEST_F(FormsTest, EventsReachTheActiveFormAsKeyCodes) {
   LogForm form(app);
   app.Run(form);
-  host.events = {Down(keys::kLeft), Up(keys::kLeft), Down(keys::kSpace), Up(keys::kEscape), ClickAt(3, 4)};
-  for (int i = 0; i < 5; ++i) app.DoEvents();
+  host.events = {Down(keys::kLeft), Up(keys::kLeft), Down(keys::kSpace), Up(keys::kEscape), Press(3, 4),
+                 Release(3, 4)};
+  for (int i = 0; i < 6; ++i) app.DoEvents();
   EXPECT_EQ(form.log, (std::vector<std::string>{"Load", "KeyDown 37", "KeyUp 37", "KeyDown 32", "KeyUp 27", "Click"}));
 }
 

@@ -722,12 +722,14 @@ class WindowHostTest : public ::testing::Test {
     SDL_PushEvent(&event);
   }
   static void Click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.button = button;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.button.button = button;
+      event.button.x = x;
+      event.button.y = y;
+      SDL_PushEvent(&event);
+    }
   }
   void TearDown() override {
     machine_.reset();
@@ -842,7 +844,10 @@ TEST_F(WindowHostTest, ClicksArePixelsOfTheFrame) {
     Type("w");
     machine_->WaitForKey();
     std::deque<InputEvent> expected;
-    if (c.pixel) expected.push_back({InputEvent::Kind::kClick, Key{}, c.pixel->first, c.pixel->second});
+    if (c.pixel) {
+      expected.push_back({InputEvent::Kind::kMouseDown, Key{}, c.pixel->first, c.pixel->second, 1});
+      expected.push_back({InputEvent::Kind::kMouseUp, Key{}, c.pixel->first, c.pixel->second});
+    }
     EXPECT_EQ(machine_->HandThroughEvents(), expected) << c.what;
     TearDown();
   }

@@ -44,6 +44,10 @@ std::optional<Key> SpecialKey(SDL_Keycode code) {
     case SDLK_DOWN: return keys::kDown;
     case SDLK_LEFT: return keys::kLeft;
     case SDLK_RIGHT: return keys::kRight;
+    case SDLK_HOME: return keys::kHome;
+    case SDLK_END: return keys::kEnd;
+    case SDLK_PAGEUP: return keys::kPageUp;
+    case SDLK_PAGEDOWN: return keys::kPageDown;
     default: break;
   }
   if (code >= SDLK_F1 && code <= SDLK_F12) return keys::Function(static_cast<int>(code - SDLK_F1) + 1);
@@ -198,6 +202,14 @@ void WindowHost::UseLayout(const Layout& layout) {
 void WindowHost::Show(const Frame& frame) {
   if (!window_) OpenWindow(frame);
   UseLayout(LayoutOf(frame));
+  // A form's caption is the window's title, as the system's frame shows it; otherwise the program's name.
+  const std::string title = frame.kind == FrameKind::kRgb565 && !frame.exclusive && !frame.title.empty()
+                                ? std::string(frame.title)
+                                : program_name_;
+  if (title != title_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+  }
   SDL_Texture* texture = texture_->Update(frame);
   if (texture_->Unchanged() && !needs_redraw_) return;  // the window shows this picture already
   int output_width = 0;
@@ -246,6 +258,45 @@ void WindowHost::PushEvent(const InputEvent& event) {
   if (events_wanted_ && !ScriptActive() && events_.size() < kMaxQueuedEvents) events_.push_back(event);
 }
 
+void WindowHost::PushMouse(const InputEvent& event) {
+  if (events_wanted_) {
+    PushEvent(event);
+  } else if (!ScriptActive() && mouse_.size() < kMaxQueuedEvents) {
+    mouse_.push_back(event);
+  }
+}
+
+bool WindowHost::FramePixel(int window_x, int window_y, int& x, int& y) const {
+  if (target_.w <= 0 || target_.h <= 0) return false;
+  // Window points to the renderer's pixels, then through the scaling to the frame's pixels.
+  int window_width = 1;
+  int window_height = 1;
+  int output_width = 1;
+  int output_height = 1;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  const int64_t px = int64_t{window_x} * output_width / std::max(window_width, 1) - target_.x;
+  const int64_t py = int64_t{window_y} * output_height / std::max(window_height, 1) - target_.y;
+  const int frame_width = layout_.kind == Layout::Kind::kPc ? kScreenWidth : layout_.width;
+  const int frame_height = layout_.kind == Layout::Kind::kPc ? kScreenHeight : layout_.height;
+  x = static_cast<int>(std::clamp<int64_t>(px, 0, target_.w - 1) * frame_width / target_.w);
+  y = static_cast<int>(std::clamp<int64_t>(py, 0, target_.h - 1) * frame_height / target_.h);
+  return px >= 0 && py >= 0 && px < target_.w && py < target_.h;
+}
+
+void WindowHost::CollectMouse(std::deque<InputEvent>& events) {
+  while (!mouse_.empty()) {
+    events.push_back(mouse_.front());
+    mouse_.pop_front();
+  }
+}
+
+void WindowHost::TakeFocus() {
+  if (!window_) return;
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+}
+
 void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
   switch (event.type) {
     case SDL_QUIT:
@@ -291,22 +342,25 @@ void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
         if (*c >= ' ' && *c < 127) PushKey(KeyForCharacter(*c));
       }
       break;
-    case SDL_MOUSEBUTTONDOWN: {
-      if (event.button.button != SDL_BUTTON_LEFT || target_.w <= 0 || target_.h <= 0) break;
-      // Window points to the renderer's pixels, then through the scaling to the frame's pixels.
-      int window_width = 1;
-      int window_height = 1;
-      int output_width = 1;
-      int output_height = 1;
-      SDL_GetWindowSize(window_, &window_width, &window_height);
-      SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-      int64_t x = int64_t{event.button.x} * output_width / std::max(window_width, 1) - target_.x;
-      int64_t y = int64_t{event.button.y} * output_height / std::max(window_height, 1) - target_.y;
-      if (x < 0 || y < 0 || x >= target_.w || y >= target_.h) break;
-      int frame_width = layout_.kind == Layout::Kind::kPc ? kScreenWidth : layout_.width;
-      int frame_height = layout_.kind == Layout::Kind::kPc ? kScreenHeight : layout_.height;
-      PushEvent({InputEvent::Kind::kClick, Key{}, static_cast<int>(x * frame_width / target_.w),
-                 static_cast<int>(y * frame_height / target_.h)});
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      int x = 0;
+      int y = 0;
+      // A press counts only on the picture; the release of a press that
+      // counted anywhere, so that the press always ends.
+      const bool on_picture = FramePixel(event.button.x, event.button.y, x, y);
+      if (down ? !on_picture : !mouse_held_) break;
+      mouse_held_ = down;
+      InputEvent mouse{down ? InputEvent::Kind::kMouseDown : InputEvent::Kind::kMouseUp, Key{}, x, y};
+      if (down) mouse.clicks = event.button.clicks >= 2 ? 2 : 1;
+      PushMouse(mouse);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+      if (notches != 0) PushMouse({InputEvent::Kind::kWheel, Key{}, 0, notches});
       break;
     }
     default:

@@ -37,6 +37,8 @@ class WindowHost : public SessionHost {
   void Sync(const Frame& shown, MachineClock& clock) override;
   void Idle(const Frame& shown, MachineClock& clock) override;
   void Present(const Frame& shown, const MachineClock& clock) override;
+  void CollectMouse(std::deque<InputEvent>& events) override;
+  void TakeFocus() override;
   double SecondsSinceMidnight() override;
 
   // How often at most the window's events are fetched, and the picture scanned out.
@@ -85,6 +87,11 @@ class WindowHost : public SessionHost {
   void SleepForKey(KeyboardBuffer& buffer, const Frame& frame);
   void PushKey(const Key& key);
   void PushEvent(const InputEvent& event);
+  // A mouse event: to the events of a program that hands them through, else to the mouse driver's queue.
+  void PushMouse(const InputEvent& event);
+  // The pixel of the frame under a point of the window (held to the picture's
+  // edge); false when the point lies outside the picture.
+  bool FramePixel(int window_x, int window_y, int& x, int& y) const;
   void SaveScreenshot(const Frame& frame);
   bool ScriptActive() const { return !script_.Done(); }
 
@@ -106,6 +113,9 @@ class WindowHost : public SessionHost {
   KeyboardBuffer* keyboard_ = nullptr;
   bool events_wanted_ = false;       // the program hands events through
   std::deque<InputEvent> events_;
+  std::deque<InputEvent> mouse_;     // the mouse driver's, for programs that read the keyboard
+  std::string title_;                // the window's title now
+  bool mouse_held_ = false;          // the left button went down on the picture
   int next_screenshot_ = 0;
 
   Clock::time_point last_pump_{};

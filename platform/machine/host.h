@@ -47,6 +47,14 @@ class Host {
   // called while a program is being taken down.
   virtual void Present(const Frame& shown, const MachineClock& clock) = 0;
 
+  // The mouse of a program that reads the keyboard: append the left button's
+  // presses and releases and the wheel's turns that have arrived. None by default.
+  virtual void CollectMouse(std::deque<InputEvent>& /*events*/) {}
+
+  // The program's window takes the keyboard focus back (after another
+  // program's window had it). Nothing by default.
+  virtual void TakeFocus() {}
+
   // Seconds since local midnight.
   virtual double SecondsSinceMidnight() = 0;
 };

@@ -46,7 +46,7 @@ std::optional<Key> KeyForName(std::string_view name) {
     std::string_view name;
     Key key;
   };
-  static constexpr std::array<Named, 9> kNames = {{{"esc", keys::kEscape},
+  static constexpr std::array<Named, 13> kNames = {{{"esc", keys::kEscape},
                                                    {"enter", keys::kEnter},
                                                    {"space", keys::kSpace},
                                                    {"tab", keys::kTab},
@@ -54,7 +54,11 @@ std::optional<Key> KeyForName(std::string_view name) {
                                                    {"up", keys::kUp},
                                                    {"down", keys::kDown},
                                                    {"left", keys::kLeft},
-                                                   {"right", keys::kRight}}};
+                                                   {"right", keys::kRight},
+                                                   {"home", keys::kHome},
+                                                   {"end", keys::kEnd},
+                                                   {"pgup", keys::kPageUp},
+                                                   {"pgdn", keys::kPageDown}}};
   for (const Named& named : kNames) {
     if (named.name == name) return named.key;
   }
@@ -76,6 +80,10 @@ int VirtualKeyCode(const Key& key) {
       case 0x48: return 38;  // Up
       case 0x4D: return 39;  // Right
       case 0x50: return 40;  // Down
+      case 0x47: return 36;  // Home
+      case 0x4F: return 35;  // End
+      case 0x49: return 33;  // Page Up
+      case 0x51: return 34;  // Page Down
       case 0x85: return 122;  // F11
       case 0x86: return 123;  // F12
       default:

@@ -29,6 +29,10 @@ inline constexpr Key kUp{0, 0x48};
 inline constexpr Key kDown{0, 0x50};
 inline constexpr Key kLeft{0, 0x4B};
 inline constexpr Key kRight{0, 0x4D};
+inline constexpr Key kHome{0, 0x47};
+inline constexpr Key kEnd{0, 0x4F};
+inline constexpr Key kPageUp{0, 0x49};
+inline constexpr Key kPageDown{0, 0x51};
 // F1 to F12; n from 1 to 12.
 Key Function(int n);
 }  // namespace keys
@@ -44,13 +48,15 @@ std::optional<Key> KeyForName(std::string_view name);
 int VirtualKeyCode(const Key& key);
 
 // What the windowed system's event hand-through delivers: a key pressed or
-// released, or a click of the left mouse button at a pixel of the frame shown.
+// released, the left mouse button pressed or released at a pixel of the frame
+// shown (a click is a press and a release), or the mouse wheel turned.
 struct InputEvent {
-  enum class Kind { kKeyDown, kKeyUp, kClick };
+  enum class Kind { kKeyDown, kKeyUp, kMouseDown, kMouseUp, kWheel };
   Kind kind = Kind::kKeyDown;
   Key key;        // kKeyDown, kKeyUp
-  int x = 0;      // kClick: pixel of the shown frame
-  int y = 0;
+  int x = 0;      // kMouseDown, kMouseUp: pixel of the shown frame
+  int y = 0;      // kWheel: notches, positive towards the user (down the list)
+  int clicks = 0; // kMouseDown: 1, or 2 for the second press of a double-click
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

@@ -37,12 +37,13 @@ void Machine::SetTextMode() {
   Charge(Work::kModeSwitch);
 }
 
-void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive) {
+void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive, std::string_view title) {
   frame_kind_ = FrameKind::kRgb565;
   surface_ = rgb565;
   surface_width_ = width;
   surface_height_ = height;
   surface_exclusive_ = exclusive;
+  surface_title_ = title;
   ++version_;
   if (exclusive) WaitForRefresh();
   host_.Present(CurrentFrame(), clock_);
@@ -91,6 +92,7 @@ Frame Machine::CurrentFrame() const {
     frame.width = surface_width_;
     frame.height = surface_height_;
     frame.exclusive = surface_exclusive_;
+    frame.title = surface_title_;
   }
   return frame;
 }
@@ -147,6 +149,12 @@ std::deque<InputEvent> Machine::HandThroughEvents() {
   Charge(Work::kKeyboardRead);
   std::deque<InputEvent> events;
   host_.CollectEvents(events, CurrentFrame(), clock_);
+  return events;
+}
+
+std::deque<InputEvent> Machine::ReadMouse() {
+  std::deque<InputEvent> events;
+  host_.CollectMouse(events);
   return events;
 }
 

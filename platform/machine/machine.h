@@ -86,8 +86,9 @@ class Machine : private BusMeter {
   // form). `exclusive` marks a full-screen display mode, which a window host
   // shows on the desktop's full screen unless told to keep a window; there the
   // flip completes at the display's next refresh, 60 a second, and a form is
-  // shown at once. The pixels must stay valid until the next call or ShowNothing().
-  void ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive);
+  // shown at once; `title` is a form's caption. The pixels must stay valid
+  // until the next call or ShowNothing().
+  void ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive, std::string_view title = {});
   // Back to showing nothing (black), as when a display mode is restored.
   // Never throws, so it may be called while a program is taken down.
   void ShowNothing();
@@ -108,7 +109,12 @@ class Machine : private BusMeter {
   std::string WaitForKey();
   // An event hand-through of the windowed system: the events since the last one.
   std::deque<InputEvent> HandThroughEvents();
+  // The mouse driver of a program that reads the keyboard: the presses,
+  // releases and wheel turns since the last call (none headless).
+  std::deque<InputEvent> ReadMouse();
   KeyboardBuffer& keyboard() { return keyboard_; }
+  // The program's window takes the keyboard focus back.
+  void TakeFocus() { host_.TakeFocus(); }
 
   // --- Timer and random numbers ---------------------------------------------
   // Seconds since local midnight, single precision.
@@ -157,6 +163,7 @@ class Machine : private BusMeter {
   int surface_width_ = 0;
   int surface_height_ = 0;
   bool surface_exclusive_ = false;
+  std::string surface_title_;
   // The picture shown when the program left the graphics mode.
   std::unique_ptr<Page> left_video_;
   Palette left_palette_;
