@@ -7,10 +7,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # Packages: compiler and build tools, the test and benchmark libraries, SDL2,
-# libpng, giflib, for the real-window test Xvfb, xdotool and ImageMagick, and
+# libpng, giflib, for the real-window tests Xvfb, xdotool, xprop, openbox and ImageMagick, and
 # for the fuzz run clang with its libFuzzer and sanitizer runtimes.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libpng-dev libgif-dev
-          xvfb xdotool imagemagick clang libclang-rt-dev)
+          xvfb xdotool x11-utils openbox imagemagick clang libclang-rt-dev)
 
 need_packages() {
   local missing=()

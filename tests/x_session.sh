@@ -3,7 +3,7 @@
 #   need_tools TOOL...   exit 77 (skipped) when one is missing
 #   poll TENTHS CMD...   runs CMD every 0.1 s until it succeeds, for at most TENTHS tries
 #   fail MESSAGE         says what failed, shows the .err files of $work, exits 1
-#   start_xvfb           a virtual X server on a free display; exports DISPLAY
+#   start_xvfb [WxH]     a virtual X server on a free display (1024x768); exports DISPLAY
 #   expect_clean_end NAME ERR
 #                        waits for program_pid to end by itself, then fails
 #                        unless it ended with status 0 and wrote nothing to ERR
@@ -50,9 +50,9 @@ poll() {
   done
 }
 
-start_xvfb() {
+start_xvfb() {  # [WIDTHxHEIGHT], 1024x768 unless given
   # The X server picks a free display itself and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
   xvfb_pid=$!
   poll 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(head -n 1 "$work/display")

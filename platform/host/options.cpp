@@ -192,8 +192,9 @@ std::string UsageText(const std::string& program_name) {
          "                    (1 by default, 0.5 half as fast); --speed max: unpaced\n"
          "  --window          keep a window, also for full-screen display modes\n"
          "  --fullscreen      start on the full screen (Alt+Enter toggles)\n"
-         "  --scale N         the window N times the size of the picture (1 to 16); a\n"
-         "                    320 x 200 picture is shown at 4:3, N x 320 by N x 240\n"
+         "  --scale N         the window N times the size of the picture (1 to 16), at most\n"
+         "                    the screen; a 320 x 200 picture is shown at 4:3, N x 320 by\n"
+         "                    N x 240\n"
          "  --help, -h        show this text\n";
 }
 

@@ -251,6 +251,10 @@ TEST(Keys, NamesAndCodes) {
   EXPECT_EQ(KeyForName("f1"), (Key{0, 0x3B}));
   EXPECT_EQ(KeyForName("f10"), (Key{0, 0x44}));
   EXPECT_EQ(KeyForName("f12"), (Key{0, 0x86}));
+  EXPECT_EQ(KeyForName("home"), (Key{0, 0x47}));
+  EXPECT_EQ(KeyForName("end"), (Key{0, 0x4F}));
+  EXPECT_EQ(KeyForName("pgup"), (Key{0, 0x49}));
+  EXPECT_EQ(KeyForName("pgdn"), (Key{0, 0x51}));
   for (const char* bad : {"f0", "f13", "f01", "escape", "", "F1", "x"}) {
     EXPECT_FALSE(KeyForName(bad)) << bad;
   }
@@ -258,6 +262,10 @@ TEST(Keys, NamesAndCodes) {
   EXPECT_EQ(VirtualKeyCode(keys::kUp), 38);
   EXPECT_EQ(VirtualKeyCode(keys::kRight), 39);
   EXPECT_EQ(VirtualKeyCode(keys::kDown), 40);
+  EXPECT_EQ(VirtualKeyCode(keys::kHome), 36);
+  EXPECT_EQ(VirtualKeyCode(keys::kEnd), 35);
+  EXPECT_EQ(VirtualKeyCode(keys::kPageUp), 33);
+  EXPECT_EQ(VirtualKeyCode(keys::kPageDown), 34);
   EXPECT_EQ(VirtualKeyCode(keys::kEscape), 27);
   EXPECT_EQ(VirtualKeyCode(keys::kSpace), 32);
   EXPECT_EQ(VirtualKeyCode(KeyForCharacter('q')), 'Q');
