@@ -18,8 +18,9 @@ using platform::host::ScriptToken;
 
 // The script text of a key: its name, else its character.
 std::string KeyText(const Key& key) {
-  static const char* const kNames[] = {"esc", "enter", "space", "tab", "backspace", "up", "down", "left", "right",
-                                       "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+  static const char* const kNames[] = {"esc",  "enter", "space", "tab", "backspace", "up", "down", "left",
+                                       "right", "home", "end",  "pgup", "pgdn",      "f1", "f2",   "f3",
+                                       "f4",   "f5",   "f6",    "f7",  "f8",        "f9", "f10",  "f11", "f12"};
   for (const char* name : kNames) {
     if (platform::KeyForName(name) == key) return name;
   }

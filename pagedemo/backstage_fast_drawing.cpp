@@ -3,6 +3,7 @@
 
 #include "common/random_values.h"
 #include "common/rounding.h"
+#include "common/row_step.h"
 #include "pagedemo/backstage_fast.h"
 #include "pagelib/pagelib.h"
 #include "platform/runtime/face.h"
@@ -79,18 +80,19 @@ void PaintTriangle(Page& page, float& x1, float& y1, float& x2, float& y2, float
   float xa = x1;
   float xb = x1;
   float y = y1;
+  // NextRow stops the walk where a step of 1 is lost (rows beyond 2^24).
   while (y < y2) {  // upper part
     row(xa, xb, y);
     xa = xa + m12;
     xb = xb + m13;
-    y = y + 1;
+    if (!NextRow(y)) break;
   }
   xa = x2;  // y keeps its value
   while (y <= y3) {  // lower part
     row(xa, xb, y);
     xa = xa + m23;
     xb = xb + m13;
-    y = y + 1;
+    if (!NextRow(y)) break;
   }
 }
 

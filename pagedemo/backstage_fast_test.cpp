@@ -146,6 +146,17 @@ TEST(PaintTriangle, RowOfTheThirdCornerIsNotDrawnWhenYPassesIt) {
   EXPECT_EQ(rows, (std::set<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
+// Beyond 2^24 a step of 1 is lost in single precision: the walk stops there
+// instead of running for ever. Row 2^24 keeps its low 16 bits: row 0, drawn
+// once by each part.
+TEST(PaintTriangle, StopsWhereAStepOfOneIsLost) {
+  auto page = MakePage();
+  float x1 = 5, y1 = 16777216.0f, x2 = 5, y2 = 16777218.0f, x3 = 5, y3 = 16777220.0f;
+  int16_t colour = 20;
+  PaintTriangle(*page, x1, y1, x2, y2, x3, y3, colour);
+  EXPECT_EQ(SetPixels(*page), (std::set<Pixel>{{5, 0}}));
+}
+
 // ---------------------------------------------------------------------------
 // The program
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/rounding.h"
+#include "common/row_step.h"
 
 namespace {
 
@@ -181,15 +182,6 @@ void BufferTriangle(platform::Machine& machine, Page& page, float& x1, float& y1
     int16_t by = ay;
     BufferLine(machine, page, ax, ay, bx, by, colour);
   };
-  // Beyond 2^24 a step of 1 is lost in single precision; the walk stops there
-  // instead of running for ever.
-  auto advance = [](float& y) {
-    const float next = y + 1.0f;
-    const bool moved = next != y;
-    y = next;
-    return moved;
-  };
-
   float xa = x1;
   float xb = x1;
   float y = y1;
@@ -197,13 +189,13 @@ void BufferTriangle(platform::Machine& machine, Page& page, float& x1, float& y1
     row(xa, xb, y);
     xa = xa + m12;
     xb = xb + m13;
-    if (!advance(y)) break;
+    if (!NextRow(y)) break;
   }
   xa = x2;
   while (y <= y3) {
     row(xa, xb, y);
     xa = xa + m23;
     xb = xb + m13;
-    if (!advance(y)) break;
+    if (!NextRow(y)) break;
   }
 }

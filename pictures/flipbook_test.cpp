@@ -325,4 +325,19 @@ TEST(Flipbook, WithoutItsPictureEndsWithTheRunTimeError) {
       << run.error_output;
 }
 
+// A "picture" without end: only the bytes the loader uses are read (zeros),
+// so the program runs as with any picture instead of running out of memory.
+TEST(Flipbook, ReadsOnlyTheBytesItUsesEvenFromAFileWithoutEnd) {
+  TestFolder folder;
+  std::filesystem::create_symlink("/dev/zero", folder.path() / "TEST.BMP");
+  const auto run = platform::host::RunHeadless(
+      kFlipbook, {"--drive", "D=" + folder.path().string(), "--keys", "wait:3 x", "--dump",
+                  (folder.path() / "end.raw").string()});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  EXPECT_EQ(run.error_output, "");
+  ASSERT_EQ(run.dump.size(), 64768u);
+  EXPECT_TRUE(std::all_of(run.dump.begin(), run.dump.end(), [](uint8_t b) { return b == 0; }))
+      << "a black figure on a black page, through a black palette";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "common/random_values.h"
 #include "common/rounding.h"
+#include "common/row_step.h"
 
 namespace {
 
@@ -37,23 +38,24 @@ void FillTriangle(platform::Runtime& rt, float& x1, float& y1, float& x2, float&
   const float m13 = Slope(x1, y1, x3, y3);
   const float m23 = Slope(x2, y2, x3, y3);
 
-  // Edge A runs 1-2 and then 2-3, edge B runs 1-3; both step one row at a time.
+  // Edge A runs 1-2 and then 2-3, edge B runs 1-3; both step one row at a
+  // time. NextRow stops the walk where a step of 1 is lost (rows beyond 2^24).
   float xa = x1, ya = y1, xb = x1, yb = y1;
   while (ya < y2) {
     rt.Line(xa, ya, xb, yb, RoundToInt32(c));
     xa = xa + m12;
-    ya = ya + 1;
     xb = xb + m13;
     yb = yb + 1;
+    if (!NextRow(ya)) break;
   }
   // Edge A goes on from corner 2, on the row reached so far.
   xa = x2;
   while (ya <= y3) {
     rt.Line(xa, ya, xb, yb, RoundToInt32(c));
     xa = xa + m23;
-    ya = ya + 1;
     xb = xb + m13;
     yb = yb + 1;
+    if (!NextRow(ya)) break;
   }
 }
 

@@ -102,6 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"AllOnOneRow", {30, 5, 10, 5, 20, 5}, {30, 5, 10, 5, 20, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Beyond 2^24 a step of 1 is lost in single precision: the walk stops there
+// instead of running for ever, and draws nothing on the screen.
+TEST(FillTriangle, StopsWhereAStepOfOneIsLost) {
+  TestMachine t;
+  t.rt.SetGraphicsMode();
+  float x1 = 5, y1 = 16777216.0f, x2 = 5, y2 = 16777218.0f, x3 = 5, y3 = 16777220.0f, c = 20;
+  FillTriangle(t.rt, x1, y1, x2, y2, x3, y3, c);
+  TestMachine blank;
+  blank.rt.SetGraphicsMode();
+  EXPECT_EQ(FirstDifference(t.rt.screen(), blank.rt.screen()), "");
+}
+
 TEST(FillTriangle, AnyOrderOfWholeNumberCornersFillsTheSameArea) {
   const std::array<std::array<float, 2>, 3> corners{{{14, 10}, {10, 14}, {20, 17}}};
   std::array<int, 3> order{0, 1, 2};

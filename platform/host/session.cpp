@@ -1,6 +1,7 @@
 #include "platform/host/session.h"
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "platform/host/headless_host.h"
@@ -53,6 +54,9 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
     run(machine, options);
   } catch (const ProgramEnded&) {
   } catch (const ProgramClosed&) {
+  } catch (const std::bad_alloc&) {
+    status = 1;
+    report = program_name + ": Out of memory";  // the run time's words, not the C++ library's
   } catch (const std::exception& error) {
     // A run-time error of the program, or a file of --shots that could not be written.
     status = 1;

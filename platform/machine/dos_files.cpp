@@ -67,24 +67,54 @@ std::optional<fs::path> DosDrives::Find(std::string_view dos_path) const {
   return path;
 }
 
-uint8_t BinaryFile::ReadByte() {
-  if (position_ >= contents_.size()) {
-    if (position_ < UINT32_MAX) ++position_;
-    return 0;
-  }
-  return contents_[position_++];
-}
+namespace {
 
-std::vector<uint8_t> ReadWholeFile(const DosDrives& drives, std::string_view dos_path) {
+constexpr std::size_t kBlockBytes = 4096;
+
+}  // namespace
+
+BinaryFile::BinaryFile(std::vector<uint8_t> contents)
+    : size_(contents.size()), block_(std::move(contents)) {}
+
+BinaryFile BinaryFile::Open(const DosDrives& drives, std::string_view dos_path) {
   std::string name(dos_path);
   auto path = drives.Find(dos_path);
   std::error_code error;
   if (!path || fs::is_directory(*path, error)) throw RuntimeError("File not found", name);
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) throw RuntimeError("Permission denied", name);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw RuntimeError("Device I/O error", name);
-  return bytes;
+  BinaryFile file;
+  file.in_ = std::make_unique<std::ifstream>(*path, std::ios::binary);
+  if (!*file.in_) throw RuntimeError("Permission denied", name);
+  if (fs::is_regular_file(*path, error)) {
+    const auto size = fs::file_size(*path, error);
+    if (!error) file.size_ = size;
+  }
+  return file;
+}
+
+bool BinaryFile::Fill() {
+  if (!in_) return false;  // the given bytes are all there is
+  block_start_ = position_ / kBlockBytes * kBlockBytes;
+  block_.resize(kBlockBytes);
+  in_->clear();
+  in_->seekg(static_cast<std::streamoff>(block_start_));
+  in_->read(reinterpret_cast<char*>(block_.data()), static_cast<std::streamsize>(block_.size()));
+  block_.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_->gcount(), 0)));
+  return position_ - block_start_ < block_.size();
+}
+
+uint8_t BinaryFile::ReadByte() {
+  const bool in_block = position_ >= block_start_ && position_ - block_start_ < block_.size();
+  if (!in_block && (eof() || !Fill())) {
+    found_end_ = true;
+    if (position_ < UINT32_MAX) ++position_;
+    return 0;
+  }
+  return block_[position_++ - block_start_];
+}
+
+bool BinaryFile::eof() const {
+  if (size_) return position_ >= *size_;
+  return found_end_;
 }
 
 NumberReader::NumberReader(std::string text, std::string file_name)

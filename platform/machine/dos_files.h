@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,20 +28,36 @@ class DosDrives {
   std::map<char, std::filesystem::path> folders_;
 };
 
-// A file opened for binary reading. A read past the end gives 0 and sets eof,
-// as the run time's binary input does; nothing is an error once the file is open.
+// A file opened for binary reading, read a block at a time as the program
+// asks for its bytes, so that only what is used is read, whatever the file's
+// size. A read past the end gives 0 and sets eof, as the run time's binary
+// input does; nothing is an error once the file is open.
 class BinaryFile {
  public:
-  explicit BinaryFile(std::vector<uint8_t> contents) : contents_(std::move(contents)) {}
+  // Opens the file at the DOS path; RuntimeError "File not found" (or
+  // "Permission denied") naming the path when it cannot be read.
+  static BinaryFile Open(const DosDrives& drives, std::string_view dos_path);
+  // A file holding these bytes.
+  explicit BinaryFile(std::vector<uint8_t> contents);
+
   void Seek(uint32_t offset) { position_ = offset; }  // 0 is the first byte
   uint8_t ReadByte();
-  bool eof() const { return position_ >= contents_.size(); }
+  // The position lies at or past the end (for a file whose size the system
+  // does not tell, such as a device: once a read found nothing there).
+  bool eof() const;
   uint32_t position() const { return position_; }
-  std::size_t size() const { return contents_.size(); }
 
  private:
-  std::vector<uint8_t> contents_;
+  BinaryFile() = default;
+  // Reads the block that holds the position; false when it holds nothing.
+  bool Fill();
+
+  std::unique_ptr<std::ifstream> in_;  // none for a file of given bytes
+  std::optional<uint64_t> size_;
+  std::vector<uint8_t> block_;
+  uint64_t block_start_ = 0;
   uint32_t position_ = 0;
+  bool found_end_ = false;
 };
 
 // Free-format sequential input of numbers: numbers separated by commas,
@@ -61,8 +78,5 @@ class NumberReader {
   std::size_t position_ = 0;
 };
 
-// Reads the whole file; RuntimeError "File not found" (or "Permission denied",
-// "Path not found") naming the DOS path when it cannot be read.
-std::vector<uint8_t> ReadWholeFile(const DosDrives& drives, std::string_view dos_path);
 
 }  // namespace platform

@@ -25,7 +25,7 @@ struct Frame {
   int width = 0;
   int height = 0;
   bool exclusive = false;             // kRgb565: a full-screen display mode, not a form
-  std::string_view title;             // kRgb565 form: its caption, the window's title
+  std::string_view title{};           // kRgb565 form: its caption, the window's title
   // Changes whenever the picture may have changed (video memory written, the
   // DAC set, a mode switched, a surface shown): equal versions, same picture.
   uint64_t version = 0;

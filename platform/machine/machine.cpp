@@ -164,7 +164,7 @@ float Machine::Timer() {
 }
 
 BinaryFile Machine::OpenBinary(std::string_view dos_path) const {
-  return BinaryFile(ReadWholeFile(drives_, dos_path));
+  return BinaryFile::Open(drives_, dos_path);
 }
 
 }  // namespace platform

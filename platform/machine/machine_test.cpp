@@ -331,25 +331,37 @@ TEST_F(DosFilesTest, DrivesBackslashesAndNamesWithoutCase) {
 }
 
 TEST_F(DosFilesTest, BinaryReadsGiveZeroPastTheEnd) {
-  BinaryFile file(ReadWholeFile(drives, "D:\\sub\\test.bmp"));
+  BinaryFile file = BinaryFile::Open(drives, "D:\\sub\\test.bmp");
   EXPECT_EQ(file.ReadByte(), 'A');
   file.Seek(2);
+  EXPECT_FALSE(file.eof());
   EXPECT_EQ(file.ReadByte(), 'C');
-  EXPECT_FALSE(file.eof() && false);
-  EXPECT_EQ(file.ReadByte(), 0);
   EXPECT_TRUE(file.eof());
+  EXPECT_EQ(file.ReadByte(), 0);
   file.Seek(1000000);
   EXPECT_EQ(file.ReadByte(), 0);
+  file.Seek(0);
+  EXPECT_EQ(file.ReadByte(), 'A') << "back from past the end";
+}
+
+TEST_F(DosFilesTest, OnlyTheBytesUsedAreReadEvenFromAFileWithoutEnd) {
+  // /dev/zero has no end: what is read is zeros, and the reads come back.
+  std::filesystem::create_symlink("/dev/zero", folder / "ZERO.BMP");
+  BinaryFile file = BinaryFile::Open(drives, "D:\\zero.bmp");
+  file.Seek(1078);
+  for (int i = 0; i < 64000; ++i) ASSERT_EQ(file.ReadByte(), 0);
+  EXPECT_FALSE(file.eof());
+  EXPECT_EQ(file.position(), 1078u + 64000u);
 }
 
 TEST_F(DosFilesTest, MissingFileIsARunTimeErrorNamingTheDosPath) {
   try {
-    ReadWholeFile(drives, "D:\\Test.bmp");
+    BinaryFile::Open(drives, "D:\\Test.bmp");
     FAIL();
   } catch (const RuntimeError& error) {
     EXPECT_STREQ(error.what(), "File not found: D:\\Test.bmp");
   }
-  EXPECT_THROW(ReadWholeFile(drives, "D:\\Sub"), RuntimeError);  // a folder is not a file
+  EXPECT_THROW(BinaryFile::Open(drives, "D:\\Sub"), RuntimeError);  // a folder is not a file
 }
 
 TEST(NumberReader, FreeFormatNumbers) {
