@@ -10,7 +10,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # libpng, giflib, for the real-window tests Xvfb, xdotool, xprop, openbox and ImageMagick, and
 # for the fuzz run clang with its libFuzzer and sanitizer runtimes.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libpng-dev libgif-dev
-          xvfb xdotool x11-utils openbox imagemagick clang libclang-rt-dev)
+          python3 xvfb xdotool x11-utils openbox imagemagick clang libclang-rt-dev)
 
 need_packages() {
   local missing=()

@@ -79,8 +79,8 @@ TEST_F(MachineTest, GraphicsModeRestoresDefaultPaletteAndClearsVideo) {
 }
 
 TEST(DefaultPalette, MatchesTheListing) {
-  std::ifstream listing(PAGEDEMOS_SOURCE_DIR "/../shared/vga-default-palette.txt");
-  if (!listing) GTEST_SKIP() << "the palette listing is not beside the project";
+  std::ifstream listing(PAGEDEMOS_SOURCE_DIR "/tools/data/vga-default-palette.txt");
+  ASSERT_TRUE(listing) << "the project's copy of the palette listing";
   std::string line;
   int entries = 0;
   while (std::getline(listing, line)) {
