@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "common/test_folder.h"
 #include "pagelib/pagelib.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
@@ -385,14 +386,14 @@ TEST_F(MazewalkTest, FrameLoopShowsEachKeysViewAndEndsOnEscape) {
 
 TEST_F(MazewalkTest, HeadlessRunGivesTheSamePictureEveryTime) {
   const platform::host::DosProgramInfo program{"mazewalk", "", &RunMazewalk};
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("mazewalk_dump_" + std::to_string(getpid()) + ".raw");
+  TestFolder temp;
+  const std::filesystem::path file = temp.path() / "dump.raw";
   const std::vector<std::string> args = {"--keys", "w*5 d*10 esc", "--dump", file.string()};
   const platform::host::HeadlessRun first = platform::host::RunHeadless(program, args);
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), {});
   in.close();
-  std::filesystem::remove(file);
+  std::filesystem::remove(file);  // the second run writes it afresh
   const platform::host::HeadlessRun second = platform::host::RunHeadless(program, args);
   EXPECT_EQ(first.exit_status, 0);
   ASSERT_EQ(first.dump.size(), 64768u);

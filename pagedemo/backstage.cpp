@@ -25,14 +25,9 @@ void DrawRound(platform::Runtime& rt, Page& target, BlockBuffer& sprite) {
   int16_t line_colour = R(rt.Rnd(), 255);
   BufferLine(machine, target, lx1, ly1, lx2, ly2, line_colour);
 
-  float tx1 = F(rt.Rnd(), 319);
-  float ty1 = F(rt.Rnd(), 199);
-  float tx2 = F(rt.Rnd(), 319);
-  float ty2 = F(rt.Rnd(), 199);
-  float tx3 = F(rt.Rnd(), 319);
-  float ty3 = F(rt.Rnd(), 199);
+  RandomCorners t = DrawCorners([&] { return rt.Rnd(); });
   int16_t triangle_colour = R(rt.Rnd(), 255);
-  BufferTriangle(machine, target, tx1, ty1, tx2, ty2, tx3, ty3, triangle_colour);
+  BufferTriangle(machine, target, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, triangle_colour);
 
   int16_t px = R(rt.Rnd(), 319);
   int16_t py = R(rt.Rnd(), 199);

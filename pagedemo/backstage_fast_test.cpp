@@ -12,6 +12,7 @@
 
 #include "common/page.h"
 #include "common/random_values.h"
+#include "common/test_folder.h"
 #include "pagedemo/backstage_fast.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
@@ -217,10 +218,8 @@ TEST_F(Program, OffScreenRoundsLeaveTheScreenBlackUntilTheCopy) {
 }
 
 TEST(BackstageFast, HeadlessRunGivesThePageTheSecondPhaseAndTheEnd) {
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / "backstage_fast_shots";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  TestFolder temp;
+  const std::filesystem::path dir = temp.path();
   platform::host::HeadlessRun run = platform::host::RunHeadless(
       {"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x", "--shots", dir.string()});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;

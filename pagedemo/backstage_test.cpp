@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/page.h"
+#include "common/test_folder.h"
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
@@ -304,8 +305,8 @@ std::vector<uint8_t> Picture(const std::vector<uint8_t>& raw) {
 }
 
 TEST(BackstageProgram, PictureAtEveryWaitAndAtTheEnd) {
-  const std::string dir = testing::TempDir() + "backstage_shots";
-  const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--shots", dir});
+  TestFolder dir;
+  const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--shots", dir.str()});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);
   for (const auto& shot : run.shots) EXPECT_EQ(shot.size(), kPictureBytes + 768);
@@ -316,8 +317,8 @@ TEST(BackstageProgram, PictureAtEveryWaitAndAtTheEnd) {
 
 TEST(BackstageProgram, SeededFromTheTimer) {
   auto shot = [](const char* time) {
-    const std::string dir = testing::TempDir() + "backstage_time_" + time;
-    const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--time", time, "--shots", dir});
+    TestFolder dir;
+    const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--time", time, "--shots", dir.str()});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
     return run.shots.empty() ? std::vector<uint8_t>{} : run.shots[0];
   };

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/test_folder.h"
 #include "common/page.h"
 #include "common/random_values.h"
 #include "pagelib/pagelib.h"
@@ -225,8 +226,8 @@ std::vector<std::vector<uint8_t>> ReferencePictures() {
 }
 
 TEST(StampProgram, PicturesAtTheThreeWaitsAndTheEnd) {
-  const std::string dir = testing::TempDir() + "stamp_shots";
-  const auto run = platform::host::RunHeadless(kStamp, {"--keys", "x x x", "--shots", dir});
+  TestFolder dir;
+  const auto run = platform::host::RunHeadless(kStamp, {"--keys", "x x x", "--shots", dir.str()});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 4u);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.h"
 #include "platform/host/headless_run.h"
 
 void RunHostDemo(platform::Runtime& runtime);
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 
 const platform::host::DosProgramInfo kHostDemo{"host_demo", PAGEDEMOS_SOURCE_DIR "/tests/host_demo_data",
                                                &RunHostDemo};
-
-fs::path TempFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path folder = fs::temp_directory_path() / ("host_demo_test_" + std::to_string(getpid())) / info->name();
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -87,7 +80,8 @@ TEST(HostDemoTest, F1ShowsTheLineOfTheFileOnDriveD) {
 }
 
 TEST(HostDemoTest, ExecutableExitStatusesAndMessages) {
-  fs::path folder = TempFolder();
+  TestFolder temp;
+  fs::path folder = temp.path();
   fs::path empty = folder / "empty";
   fs::create_directories(empty);
   fs::path dump = folder / "dump.raw";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.h"
 #include "common/palette.h"
 #include "maze/maze_window/maze_window.h"
 #include "pictures/flipbook.h"
@@ -130,14 +131,8 @@ constexpr int kHeldAtAWait = 90;
 
 class RecordingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("recording_test_" + std::to_string(getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  fs::path folder;
+  TestFolder temp;
+  const fs::path folder = temp.path();
 };
 
 TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {

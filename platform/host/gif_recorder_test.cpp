@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/test_folder.h"
 #include "platform/machine/dac.h"
 
 namespace platform::host {
@@ -30,13 +31,9 @@ int DelayOf(const SavedImage& image) {
 
 class GifRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path = (std::filesystem::temp_directory_path() /
-            ("gif-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".gif"))
-               .string();
-    palette = DefaultPalette();
-  }
-  void TearDown() override { std::filesystem::remove(path); }
+  void SetUp() override { palette = DefaultPalette(); }
+  TestFolder temp;
+  const std::string path = (temp.path() / "recording.gif").string();
   Frame Indexed() const { return Frame{FrameKind::kIndexed, page.get(), &palette, nullptr, 320, 200}; }
   void Read(Decoded& decoded) {
     int error = 0;
@@ -45,7 +42,6 @@ class GifRecorderTest : public ::testing::Test {
     ASSERT_EQ(DGifSlurp(decoded.gif), GIF_OK);
   }
 
-  std::string path;
   std::unique_ptr<Page> page = MakePage();
   Palette palette;
 };

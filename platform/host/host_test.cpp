@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.h"
 #include "platform/host/frame_texture.h"
 #include "platform/host/headless_run.h"
 #include "platform/host/indexed_pixels.h"
@@ -25,19 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = ScriptToken::Kind;
-
-// A fresh empty folder for one test.
-fs::path TempFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  fs::path folder = fs::temp_directory_path() / ("host_test_" + std::to_string(getpid())) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -147,7 +135,8 @@ std::optional<Options> Parse(std::vector<std::string> args, std::string& error) 
 }
 
 TEST(OptionsTest, ParsesEachOption) {
-  fs::path folder = TempFolder();
+  TestFolder temp;
+  fs::path folder = temp.path();
   std::string error;
   auto options = Parse({"--headless", "--keys", "a esc", "--shot", "s.png", "--dump", "d.raw", "--shots", "dir",
                         "--time", "100.5", "--drive", "d=" + folder.string(), "--drive", "E=" + folder.string(),
@@ -377,7 +366,8 @@ void DrawAndLeave(Machine& machine, const Options&) {
 }
 
 TEST(HeadlessTest, DumpIsVideoMemoryThenThePaletteTakenBeforeLeavingTheMode) {
-  fs::path folder = TempFolder();
+  TestFolder temp;
+  fs::path folder = temp.path();
   fs::path dump = folder / "picture.raw";
   fs::path shot = folder / "picture.png";
   HeadlessRun result = RunHeadless("prog", "", DrawAndLeave, {"--dump", dump.string(), "--shot", shot.string()});
@@ -411,7 +401,8 @@ TEST(HeadlessTest, DumpIsVideoMemoryThenThePaletteTakenBeforeLeavingTheMode) {
 }
 
 TEST(HeadlessTest, SixteenBitPicturesAreLittleEndianRgb565) {
-  fs::path folder = TempFolder();
+  TestFolder temp;
+  fs::path folder = temp.path();
   static const uint16_t pixels[] = {0xF800, 0x07E0, 0x001F, 0x8410, 0x0000, 0xFFFF};
   auto run = [&](Machine& machine, const Options&) { machine.ShowSurface(pixels, 3, 2, true); };
   HeadlessRun result = RunHeadless("prog", "", run, {"--shot", (folder / "s.png").string()});
@@ -439,7 +430,8 @@ TEST(HeadlessTest, NoPictureShownWritesNoFileAndSaysSo) {
       },
   };
   for (const auto& run : runs) {
-    fs::path folder = TempFolder();
+    TestFolder temp;
+    fs::path folder = temp.path();
     HeadlessRun result = RunHeadless("prog", "", run,
                                      {"--dump", (folder / "d.raw").string(), "--shot", (folder / "s.png").string(),
                                       "--shots", (folder / "shots").string()});
@@ -455,7 +447,8 @@ TEST(HeadlessTest, NoPictureShownWritesNoFileAndSaysSo) {
 }
 
 TEST(HeadlessTest, ShotsAreNumberedAtEveryWaitAndAtTheEnd) {
-  fs::path folder = TempFolder() / "shots";  // made by the run
+  TestFolder temp;
+  fs::path folder = temp.path() / "shots";  // made by the run
   auto run = [&](Machine& machine, const Options&) {
     machine.SetGraphicsMode();
     for (uint8_t colour = 1;; ++colour) {
@@ -486,8 +479,10 @@ TEST(HeadlessTest, ShotsAreNumberedAtEveryWaitAndAtTheEnd) {
 }
 
 TEST(HeadlessTest, EndsAndErrorsGiveTheirExitStatus) {
-  fs::path empty = TempFolder();
-  fs::path data = TempFolder() / "data";
+  TestFolder temp;
+  const fs::path empty = temp.path() / "empty";
+  const fs::path data = temp.path() / "data";
+  fs::create_directories(empty);
   fs::create_directories(data);
   std::ofstream(data / "TEST.BMP") << "BM";
   struct Case {
@@ -516,7 +511,8 @@ TEST(HeadlessTest, EndsAndErrorsGiveTheirExitStatus) {
 }
 
 TEST(HeadlessTest, TheFilesAreWrittenAfterARunTimeErrorToo) {
-  fs::path folder = TempFolder();
+  TestFolder temp;
+  fs::path folder = temp.path();
   auto run = [&](Machine& machine, const Options&) {
     machine.SetGraphicsMode();
     machine.video()[5] = 9;

@@ -1,7 +1,8 @@
 #include "platform/host/program_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "common/test_folder.h"
 
 namespace platform::host {
 namespace {
@@ -9,7 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ProgramFiles, TheInstalledDataFolderComesFirstThenTheBuiltInOne) {
-  const fs::path prefix = fs::temp_directory_path() / ("program_files_" + std::to_string(getpid()));
+  TestFolder temp;
+  const fs::path prefix = temp.path();
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "share" / "pagedemos" / "flipbook");
   struct Case {
@@ -28,7 +30,6 @@ TEST(ProgramFiles, TheInstalledDataFolderComesFirstThenTheBuiltInOne) {
   for (const Case& c : cases) {
     EXPECT_EQ(DataFolderOf(c.name, c.built_in, c.executable_folder), c.want) << c.name << " " << c.executable_folder;
   }
-  fs::remove_all(prefix);
 }
 
 TEST(ProgramFiles, TheExecutableFolderHoldsTheTestItself) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "common/test_folder.h"
 #include "platform/machine/dac.h"
 
 namespace platform::host {
@@ -49,7 +50,6 @@ std::vector<Written> ReadBack(const std::string& path) {
 
 class RecordingHostTest : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove(path); }
   // The picture: every pixel in colour `c`.
   Frame Picture(uint8_t c) {
     for (std::size_t i = 0; i < kPictureBytes; ++i) (*page)[static_cast<uint16_t>(i)] = c;
@@ -61,10 +61,8 @@ class RecordingHostTest : public ::testing::Test {
     return ReadBack(path);
   }
 
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("recording_host_" + std::to_string(getpid()) + "_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif"))
-                         .string();
+  TestFolder temp;
+  const std::string path = (temp.path() / "recording.gif").string();
   std::unique_ptr<Page> page = MakePage();
   Palette palette = DefaultPalette();
   // Moves the machine's clock to `seconds`.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/test_folder.h"
 #include "pagelib/pagelib.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/test_host.h"
@@ -306,16 +307,12 @@ TEST(RandomGenerator, StaysInRangeStartsFixedAndSeedsRepeatably) {
 class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("dosfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Sub");
     std::ofstream(folder / "Sub" / "Test.BMP", std::ios::binary) << "ABC";
     drives.Map('d', folder);
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
+  TestFolder temp;
+  const std::filesystem::path folder = temp.path();
   DosDrives drives;
 };
 
