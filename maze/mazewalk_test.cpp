@@ -368,8 +368,18 @@ TEST_F(MazewalkTest, AnyPositionAndAngleReadsOnlyTheMap) {
 
 // --- The program -----------------------------------------------------------------
 
+// A test host that keeps the picture shown at each keyboard read.
+struct ViewAtEachRead : platform::TestHost {
+  std::vector<std::vector<uint8_t>> views;
+  void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read, const platform::Frame& shown,
+                   platform::MachineClock& clock) override {
+    if (shown.video) views.emplace_back(shown.video->bytes, shown.video->bytes + kPictureBytes);
+    TestHost::CollectKeys(buffer, read, shown, clock);
+  }
+};
+
 TEST_F(MazewalkTest, FrameLoopShowsEachKeysViewAndEndsOnEscape) {
-  platform::TestHost host;
+  ViewAtEachRead host;
   for (char c : std::string("WD")) host.keys.push_back(platform::KeyForCharacter(c));
   host.keys.push_back(platform::keys::kUp);
   host.keys.push_back(platform::KeyForCharacter('d'));
@@ -379,8 +389,16 @@ TEST_F(MazewalkTest, FrameLoopShowsEachKeysViewAndEndsOnEscape) {
   platform::Runtime rt(machine);
   RunMazewalk(rt);
   EXPECT_TRUE(host.keys.empty());
-  // "d" turns to 42; "w" then steps by (-7.43, -6.69) from (288, 352).
-  ComposeFrame(*page, map, Player{281, 345, 42}, tables);
+  // The view each read sees is the one the key before it made. "W", "D" and
+  // Up do nothing; "d" turns from 40 to 42; "w" then steps by (-7.43, -6.69)
+  // from (288, 352).
+  const Player start{288, 352, 40}, turned{288, 352, 42}, stepped{281, 345, 42};
+  const Player seen[] = {start, start, start, start, turned, stepped};
+  ASSERT_EQ(host.views.size(), std::size(seen));
+  for (std::size_t k = 0; k < std::size(seen); ++k) {
+    ComposeFrame(*page, map, seen[k], tables);
+    EXPECT_TRUE(std::equal(page->bytes, page->bytes + kPictureBytes, host.views[k].begin())) << "read " << k;
+  }
   for (std::size_t i = 0; i < kPictureBytes; ++i) ASSERT_EQ(rt.screen().bytes[i], page->bytes[i]) << i;
 }
 

@@ -34,7 +34,6 @@ TEST_P(FillScreenCases, WriteTheLowByteIntoEveryPictureByteAndNoOther) {
   EXPECT_EQ(std::count(video.bytes + 64000, std::end(video.bytes), 0xAB), 65536 - 64000)
       << "nothing past offset 63999";
   EXPECT_EQ(t.machine.ReadByte(100), 0x5C) << "the data segment is selected again";
-  EXPECT_EQ(colour, GetParam().colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(FillScreen, FillScreenCases,

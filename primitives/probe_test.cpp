@@ -30,8 +30,6 @@ TEST_P(ReadPixelCases, ReturnTheStoredIndex) {
 
   const int16_t x = pixel.x, y = pixel.y;
   EXPECT_EQ(ReadPixel(t.rt, x, y), pixel.colour);
-  EXPECT_EQ(x, pixel.x);
-  EXPECT_EQ(y, pixel.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include "common/test_folder.h"
 #include "platform/host/headless_run.h"
+#include "platform/machine/test_host.h"
+#include "platform/runtime/runtime.h"
 
 void RunHostDemo(platform::Runtime& runtime);
 
@@ -72,11 +75,19 @@ TEST(HostDemoTest, EchoesTypedKeysUntilEscape) {
 }
 
 TEST(HostDemoTest, F1ShowsTheLineOfTheFileOnDriveD) {
-  auto without = platform::host::RunHeadless(kHostDemo, {"--keys", "esc"});
   auto with = platform::host::RunHeadless(kHostDemo, {"--keys", "f1 esc"});
   EXPECT_EQ(with.exit_status, 0);
   EXPECT_EQ(with.error_output, "");
-  EXPECT_NE(with.dump, without.dump);
+  ASSERT_EQ(with.dump.size(), 64768u);
+  // The file's line in the built-in font on text row 15 (pixel rows 112 to 119), as the run time prints it.
+  platform::TestHost host;
+  platform::Machine machine(host);
+  platform::Runtime runtime(machine);
+  runtime.SetGraphicsMode();
+  runtime.MoveCursor(15, 1);
+  runtime.Print("Greetings from drive D.");
+  const uint8_t* want = machine.video().bytes + 112 * 320;
+  EXPECT_TRUE(std::equal(want, want + 8 * 320, with.dump.begin() + 112 * 320)) << "row 15 is not the file's line";
 }
 
 TEST(HostDemoTest, ExecutableExitStatusesAndMessages) {

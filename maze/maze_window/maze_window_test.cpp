@@ -109,14 +109,45 @@ TEST_F(ViewTest, AStepIntoAWallIsUndoneInTheSameFrame) {
   EXPECT_EQ(view.maze.PlayerY, 128 - view.maze.SinTable[1440] * 10);
 }
 
-TEST_F(ViewTest, EscapeAndSpaceActOnlyWhenReleased) {
+TEST_F(ViewTest, SpaceActsOnlyWhenReleased) {
   view.KeyDown(kSpace);
-  view.KeyDown(kEscape);
   EXPECT_FALSE(view.dMap);
   view.KeyUp(kSpace);
   EXPECT_TRUE(view.dMap);
   view.KeyUp(kSpace);
   EXPECT_FALSE(view.dMap);
+}
+
+// The whole program on a host that hands one event through at a time: a held
+// Escape leaves the frame loop running until the events run out (which closes
+// the window); its release ends the program at once, with the events after it
+// never handed through.
+TEST(EscapeTest, EndsTheProgramOnlyWhenReleased) {
+  platform::host::UseSdlBitmapReader();
+  using Kind = platform::InputEvent::Kind;
+  const platform::InputEvent enter_down{Kind::kKeyDown, platform::keys::kEnter}, enter_up{Kind::kKeyUp, platform::keys::kEnter};
+  const platform::InputEvent esc_down{Kind::kKeyDown, platform::keys::kEscape}, esc_up{Kind::kKeyUp, platform::keys::kEscape};
+  const platform::InputEvent other{Kind::kKeyDown, platform::KeyForCharacter('a')};
+  struct Case {
+    const char* what;
+    std::deque<platform::InputEvent> events;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {"held", {enter_down, enter_up, esc_down, other, other, other}, 0},
+      {"released", {enter_down, enter_up, esc_down, esc_up, other, other, other}, 3},
+  };
+  for (const Case& c : cases) {
+    platform::TestHost host;
+    host.events = c.events;
+    platform::Machine machine(host);
+    try {
+      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR);
+    } catch (const platform::ProgramEnded&) {
+    } catch (const platform::ProgramClosed&) {
+    }
+    EXPECT_EQ(host.events.size(), c.left) << c.what;
+  }
 }
 
 TEST(RealTextTest, GivesAtMostSevenSignificantDigitsWithTheDecimalSeparator) {
@@ -279,7 +310,7 @@ TEST_F(DataFolderTest, TheFilesOfTheDataFolderAreUsed) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) map += (x == 0 || y == 0 || x == 9 || y == 9) ? "1 " : "0 ";
   }
-  Write("MAP2.DAT", map);
+  // The shipped map goes; the room takes its place under a name of other case.
   fs::remove(folder_ / "Map2.dat");
   Write("MAP2.DAT", map);
   const platform::host::HeadlessRun own = RunMaze({"--data", folder_.string(), "--keys", "tab enter"});

@@ -196,8 +196,18 @@ TEST_F(FormsTest, TabMovesTheFocusAndChangesThePicture) {
   }
   EXPECT_EQ(menu.focused_button(), 1);
   const Surface after = Application::DrawForm(menu);
-  EXPECT_NE(std::vector<uint16_t>(before.data(), before.data() + 194 * 136),
-            std::vector<uint16_t>(after.data(), after.data() + 194 * 136));
+  // The focus mark: a black frame round the button and a dotted one inside
+  // its edge; the other button has its light top-left edge and a plain face there.
+  const uint16_t black = Rgb565(0, 0, 0), light = Rgb565(255, 255, 255), face = Rgb565(192, 192, 192);
+  const int first_top = 16, second_top = 72, left = 16;
+  EXPECT_EQ(before.Pixel(left, first_top), black);
+  EXPECT_EQ(before.Pixel(left + 4, first_top + 4), black);
+  EXPECT_EQ(before.Pixel(left, second_top), light);
+  EXPECT_EQ(before.Pixel(left + 4, second_top + 4), face);
+  EXPECT_EQ(after.Pixel(left, first_top), light);
+  EXPECT_EQ(after.Pixel(left + 4, first_top + 4), face);
+  EXPECT_EQ(after.Pixel(left, second_top), black);
+  EXPECT_EQ(after.Pixel(left + 4, second_top + 4), black);
 }
 
 TEST_F(FormsTest, EventsReachTheActiveFormAsKeyCodes) {

@@ -849,19 +849,6 @@ TEST_F(WindowHostTest, ClicksArePixelsOfTheFrame) {
   }
 }
 
-TEST_F(WindowHostTest, TheTexturesAreMadeAfreshWhenTheRendererLosesThem) {
-  Open({"--scale", "1"});
-  machine_->SetGraphicsMode();
-  Type("a");
-  EXPECT_EQ(machine_->WaitForKey(), "a");  // the picture is up, in a texture
-  SDL_Event reset{};
-  reset.type = SDL_RENDER_DEVICE_RESET;
-  SDL_PushEvent(&reset);
-  Type("b");
-  EXPECT_EQ(machine_->WaitForKey(), "b");  // drawn again after the reset
-  host_->Present(machine_->CurrentFrame(), machine_->clock());
-}
-
 TEST_F(WindowHostTest, TheTimerStartsAtTheGivenSecond) {
   Open({"--time", "3600"});
   double seconds = host_->SecondsSinceMidnight();

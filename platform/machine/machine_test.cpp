@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -278,6 +279,20 @@ TEST(Keys, NamesAndCodes) {
 TEST_F(MachineTest, TimerIsSecondsSinceMidnightInSinglePrecision) {
   host.seconds = 86399.99;
   EXPECT_EQ(machine.Timer(), static_cast<float>(86399.99));
+}
+
+// The documented generator, pinned: its first values unseeded and after
+// Seed(1234.5), as 24-bit numerators of 2^24 (worked out apart from this code).
+TEST(RandomGenerator, GivesTheDocumentedSequence) {
+  const struct {
+    std::optional<double> seed;
+    std::vector<uint32_t> numerators;
+  } cases[] = {{std::nullopt, {0, 6302707, 15213474, 8027851}}, {1234.5, {6541894, 13247091, 725496, 865707}}};
+  for (const auto& c : cases) {
+    RandomGenerator generator;
+    if (c.seed) generator.Seed(*c.seed);
+    for (uint32_t numerator : c.numerators) EXPECT_EQ(generator.Next(), static_cast<float>(numerator) / 16777216.0f);
+  }
 }
 
 TEST(RandomGenerator, StaysInRangeStartsFixedAndSeedsRepeatably) {
