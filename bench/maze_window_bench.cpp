@@ -13,11 +13,10 @@
 namespace {
 
 void MazeWindowFrame(benchmark::State& state, bool full_screen) {
-  platform::host::UseSdlBitmapReader();
   platform::TestHost host;
   platform::Machine machine(host);
   const std::string folder = MAZE_WINDOW_DATA_DIR;
-  platform::forms::Application app(machine, folder);
+  platform::forms::Application app(machine, folder, &platform::host::ReadSdlBitmap);
   maze_window::FrmMazewalk view(app);
   view.FullScreen = full_screen;
   view.maze.LoadMap(folder + (full_screen ? "\\Map.dat" : "\\Map2.dat"), full_screen);

@@ -42,6 +42,26 @@ function(add_dos_program NAME)
   endif()
 endfunction()
 
+# add_windows_program(NAME ENTRY namespace::function HEADER header LIBS targets... DATA folder)
+#
+# The same for a program of the windowed system (platform/host/windows_program.h):
+# the executable NAME, whose main is the host's, calls ENTRY (declared in
+# HEADER) with the machine, its folder and the reader of its pictures. Its
+# code is in LIBS; DATA is the folder it comes with.
+function(add_windows_program NAME)
+  cmake_parse_arguments(ARG "" "ENTRY;HEADER;DATA" "LIBS" ${ARGN})
+  set(PROGRAM_NAME ${NAME})
+  set(PROGRAM_ENTRY ${ARG_ENTRY})
+  set(PROGRAM_DECLARATION "#include \"${ARG_HEADER}\"")
+  set(PROGRAM_DATA ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_program_main.cpp.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp @ONLY)
+  add_executable(${NAME} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp)
+  target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} platform_host)
+  set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  install_program(${NAME} DATA ${PROGRAM_DATA})
+endfunction()
+
 # add_unit_test(NAME SOURCES files... LIBS targets...): a GoogleTest program run by CTest.
 function(add_unit_test NAME)
   if(NOT PAGEDEMOS_TESTS)

@@ -20,7 +20,6 @@ namespace {
 
 struct Setting {
   Setting() {
-    platform::host::UseSdlBitmapReader();
     view.maze.BuildTables();
     view.display.InitDisplay(view, 640, 480, 16);
     view.display.LoadSurface(std::string(MAZE_WINDOW_DATA_DIR) + "\\wall.bmp", 64, 64);
@@ -28,7 +27,7 @@ struct Setting {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
   maze_window::FrmMazewalk view{app};
 };
 

@@ -16,10 +16,9 @@
 namespace {
 
 struct Setting {
-  Setting() { platform::host::UseSdlBitmapReader(); }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, fuzz::ScratchFolder().string()};
+  platform::forms::Application app{machine, fuzz::ScratchFolder().string(), &platform::host::ReadSdlBitmap};
   platform::forms::Form form{app};
 };
 
@@ -45,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static Setting setting;
   const std::string path = fuzz::WriteScratchFile("picture.bmp", data, size).string();
 
-  maze_window::Display display(setting.machine);
+  maze_window::Display display(setting.machine, &platform::host::ReadSdlBitmap);
   display.InitDisplay(setting.form, 320, 200, 16);
   const bool wall = Load(display, path, 64, 64);
   const bool background = Load(display, path, 320, 200);
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!wall) return 0;
 
   // The picture at its own size, as the reader gives it.
-  const platform::forms::Surface own = platform::forms::LoadPicture(path, 0, 0);
+  const platform::forms::Surface own = platform::forms::LoadPicture(&platform::host::ReadSdlBitmap, path, 0, 0);
   fuzz::Check(own.width() > 0 && own.height() > 0, "an empty picture");
 
   display.BlitPicture(2, 0, 0, false);

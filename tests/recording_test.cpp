@@ -16,7 +16,7 @@
 #include "maze/maze_window/maze_window.h"
 #include "pictures/flipbook.h"
 #include "platform/host/headless_run.h"
-#include "platform/host/sdl_bitmap_reader.h"
+#include "platform/host/windows_program.h"
 #include "platform/machine/machine_clock.h"
 #include "primitives/dimmer.h"
 #include "primitives/facet_fill.h"
@@ -338,13 +338,9 @@ class MazeWindowRecordingTest : public RecordingTest, public ::testing::WithPara
 TEST_P(MazeWindowRecordingTest, TheWalkIsRecordedAndEndsOnTheLastPictureShown) {
   const MazeMode mode = GetParam();
   const fs::path gif = folder / "maze.gif";
-  platform::host::UseSdlBitmapReader();
+  const platform::host::WindowsProgramInfo maze{"maze_window", MAZE_WINDOW_DATA_DIR, &maze_window::RunMazeWindow};
   auto run = platform::host::RunHeadless(
-      "maze_window", MAZE_WINDOW_DATA_DIR,
-      [](platform::Machine& machine, const platform::host::Options& options) {
-        maze_window::RunMazeWindow(machine, options.data.empty() ? MAZE_WINDOW_DATA_DIR : options.data);
-      },
-      {"--keys", std::string(mode.menu_keys) + " +up wait:6 -up +right wait:4 -right", "--record", gif.string()});
+      maze, {"--keys", std::string(mode.menu_keys) + " +up wait:6 -up +right wait:4 -right", "--record", gif.string()});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.dump.size(), static_cast<std::size_t>(mode.width) * mode.height * 2);
   int width = 0, height = 0;

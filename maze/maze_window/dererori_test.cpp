@@ -78,7 +78,6 @@ INSTANTIATE_TEST_SUITE_P(Angles, RayIndexTest,
 class CasterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::host::UseSdlBitmapReader();
     view.maze.BuildTables();
     view.maze.MapSize = 10;
     view.display.InitDisplay(view, 320, 200, 16);
@@ -100,7 +99,7 @@ class CasterTest : public ::testing::Test {
 
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
   FrmMazewalk view{app};
 };
 

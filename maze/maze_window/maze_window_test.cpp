@@ -14,6 +14,7 @@
 
 #include "platform/host/headless_run.h"
 #include "platform/host/sdl_bitmap_reader.h"
+#include "platform/host/windows_program.h"
 #include "platform/machine/test_host.h"
 
 namespace maze_window {
@@ -38,7 +39,7 @@ class ViewTest : public ::testing::Test {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
   FrmMazewalk view{app};
 };
 
@@ -123,7 +124,6 @@ TEST_F(ViewTest, SpaceActsOnlyWhenReleased) {
 // the window); its release ends the program at once, with the events after it
 // never handed through.
 TEST(EscapeTest, EndsTheProgramOnlyWhenReleased) {
-  platform::host::UseSdlBitmapReader();
   using Kind = platform::InputEvent::Kind;
   const platform::InputEvent enter_down{Kind::kKeyDown, platform::keys::kEnter}, enter_up{Kind::kKeyUp, platform::keys::kEnter};
   const platform::InputEvent esc_down{Kind::kKeyDown, platform::keys::kEscape}, esc_up{Kind::kKeyUp, platform::keys::kEscape};
@@ -142,7 +142,7 @@ TEST(EscapeTest, EndsTheProgramOnlyWhenReleased) {
     host.events = c.events;
     platform::Machine machine(host);
     try {
-      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR);
+      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap);
     } catch (const platform::ProgramEnded&) {
     } catch (const platform::ProgramClosed&) {
     }
@@ -165,8 +165,7 @@ TEST(RealTextTest, GivesAtMostSevenSignificantDigitsWithTheDecimalSeparator) {
 class MapPanelTest : public ::testing::TestWithParam<std::array<float, 3>> {
  protected:
   void SetUp() override {
-    platform::host::UseSdlBitmapReader();
-    const std::string folder = MAZE_WINDOW_DATA_DIR;
+      const std::string folder = MAZE_WINDOW_DATA_DIR;
     view.maze.LoadMap(folder + "\\Map2.dat", false);
     view.display.InitDisplay(view, 640, 480, 16);
     ASSERT_TRUE(view.display.LoadSurface(folder + "\\wall.bmp", 64, 64));
@@ -175,7 +174,7 @@ class MapPanelTest : public ::testing::TestWithParam<std::array<float, 3>> {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
   FrmMazewalk view{app};
 };
 
@@ -207,14 +206,10 @@ INSTANTIATE_TEST_SUITE_P(Poses, MapPanelTest,
 
 // --- Whole runs through the headless host ---------------------------------
 
+const platform::host::WindowsProgramInfo kMazeWindow{"maze_window", MAZE_WINDOW_DATA_DIR, &RunMazeWindow};
+
 platform::host::HeadlessRun RunMaze(const std::vector<std::string>& args) {
-  platform::host::UseSdlBitmapReader();
-  return platform::host::RunHeadless(
-      "maze_window", MAZE_WINDOW_DATA_DIR,
-      [](platform::Machine& machine, const platform::host::Options& options) {
-        RunMazeWindow(machine, options.data.empty() ? MAZE_WINDOW_DATA_DIR : options.data);
-      },
-      args);
+  return platform::host::RunHeadless(kMazeWindow, args);
 }
 
 uint16_t DumpPixel(const std::vector<uint8_t>& dump, int width, int x, int y) {

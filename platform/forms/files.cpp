@@ -11,7 +11,6 @@ namespace platform::forms {
 
 namespace {
 
-BitmapReader bitmap_reader = nullptr;
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -73,17 +72,14 @@ NumberReader OpenNumberInput(std::string_view path) {
   return NumberReader(std::move(text), name);
 }
 
-void SetBitmapReader(BitmapReader reader) { bitmap_reader = reader; }
-
-Surface LoadPicture(std::string_view path, int width, int height) {
+Surface LoadPicture(BitmapReader reader, std::string_view path, int width, int height) {
   const std::string name(path);
   std::optional<std::filesystem::path> file = FindWindowsPath(path);
   std::error_code error;
   if (!file || !std::filesystem::is_regular_file(*file, error)) throw RuntimeError("File not found", name);
   // As for number input, a file that cannot be opened (no permission) is not found.
   if (!std::ifstream(*file, std::ios::binary)) throw RuntimeError("File not found", name);
-  if (bitmap_reader == nullptr) throw RuntimeError("Bad file format", name);
-  std::optional<Surface> picture = bitmap_reader(*file);
+  std::optional<Surface> picture = reader(*file);
   if (!picture || picture->width() == 0 || picture->height() == 0) throw RuntimeError("Bad file format", name);
   if (width <= 0) width = picture->width();
   if (height <= 0) height = picture->height();

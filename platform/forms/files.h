@@ -21,14 +21,13 @@ std::optional<std::filesystem::path> FindWindowsPath(std::string_view path);
 NumberReader OpenNumberInput(std::string_view path);
 
 // Reads a bitmap file into a 16-bit picture of its own size; nothing when the
-// file is not a picture it can read. The host provides the reader.
+// file is not a picture it can read. The host provides it to the application.
 using BitmapReader = std::optional<Surface> (*)(const std::filesystem::path& file);
-void SetBitmapReader(BitmapReader reader);
 
-// Loads the bitmap file and fits it to width x height by nearest-neighbour
-// sampling (a width or height of 0 keeps the file's own). RuntimeError
-// "File not found" (also when it cannot be opened) or "Bad file format"
-// naming the path.
-Surface LoadPicture(std::string_view path, int width, int height);
+// Loads the bitmap file with the reader and fits it to width x height by
+// nearest-neighbour sampling (a width or height of 0 keeps the file's own).
+// RuntimeError "File not found" (also when it cannot be opened) or "Bad file
+// format" naming the path.
+Surface LoadPicture(BitmapReader reader, std::string_view path, int width, int height);
 
 }  // namespace platform::forms

@@ -24,9 +24,6 @@ class FilesTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(folder_ / "Sub");
   }
-  void TearDown() override {
-    SetBitmapReader(nullptr);
-  }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
   }
@@ -117,27 +114,25 @@ std::optional<Surface> FakeReader(const fs::path& file) {
 }
 
 TEST_F(FilesTest, PicturesAreFittedToTheRequestedSize) {
-  SetBitmapReader(&FakeReader);
   Write("Wall.BMP", "2 2");
-  const Surface same = LoadPicture(Path("\\wall.bmp"), 2, 2);
+  const Surface same = LoadPicture(&FakeReader, Path("\\wall.bmp"), 2, 2);
   EXPECT_EQ(same.width(), 2);
   EXPECT_EQ(same.Pixel(1, 1), 101);
-  const Surface fitted = LoadPicture(Path("\\wall.bmp"), 64, 64);
+  const Surface fitted = LoadPicture(&FakeReader, Path("\\wall.bmp"), 64, 64);
   ASSERT_EQ(fitted.width(), 64);
   ASSERT_EQ(fitted.height(), 64);
   EXPECT_EQ(fitted.Pixel(31, 31), 0);
   EXPECT_EQ(fitted.Pixel(32, 0), 1);
   EXPECT_EQ(fitted.Pixel(63, 63), 101);
-  const Surface own = LoadPicture(Path("\\wall.bmp"), 0, 0);
+  const Surface own = LoadPicture(&FakeReader, Path("\\wall.bmp"), 0, 0);
   EXPECT_EQ(own.width(), 2);
 }
 
 TEST_F(FilesTest, UnreadablePicturesAreRunTimeErrors) {
-  SetBitmapReader(&FakeReader);
   Write("cloud2.bmp", "not a picture");
   auto error_of = [&](const std::string& name) -> std::string {
     try {
-      LoadPicture(Path(name), 320, 200);
+      LoadPicture(&FakeReader, Path(name), 320, 200);
     } catch (const RuntimeError& error) {
       return error.what();
     }

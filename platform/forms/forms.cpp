@@ -97,7 +97,8 @@ void DrawButton(Surface& target, const Button& button, bool focused, bool presse
 
 }  // namespace
 
-Application::Application(Machine& machine, std::string path) : machine_(machine), path_(std::move(path)) {
+Application::Application(Machine& machine, std::string path, BitmapReader reader)
+    : machine_(machine), path_(std::move(path)), reader_(reader) {
   while (path_.size() > 1 && (path_.back() == '/' || path_.back() == '\\')) path_.pop_back();
 }
 

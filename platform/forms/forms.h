@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/files.h"
 #include "platform/forms/surface.h"
 #include "platform/machine/dos_files.h"
 #include "platform/machine/machine.h"
@@ -86,12 +87,14 @@ class Form {
 class Application {
  public:
   // `path` is the program's folder (App.Path).
-  Application(Machine& machine, std::string path);
+  // `path` is the program's folder (App.Path); `reader` reads its bitmap files.
+  Application(Machine& machine, std::string path, BitmapReader reader);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   Machine& machine() { return machine_; }
+  BitmapReader bitmap_reader() const { return reader_; }
   // The program's folder, without a trailing separator.
   const std::string& Path() const { return path_; }
 
@@ -131,6 +134,7 @@ class Application {
 
   Machine& machine_;
   std::string path_;
+  BitmapReader reader_;
   std::vector<Form*> forms_;  // loaded forms, the active one last
   std::unique_ptr<Surface> shown_;  // the picture of the modal form on display
 };

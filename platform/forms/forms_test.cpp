@@ -60,7 +60,7 @@ class FormsTest : public ::testing::Test {
  protected:
   TestHost host;
   Machine machine{host};
-  Application app{machine, "/some/folder/"};
+  Application app{machine, "/some/folder/", nullptr};
 };
 
 TEST_F(FormsTest, TheProgramFolderHasNoTrailingSeparator) { EXPECT_EQ(app.Path(), "/some/folder"); }

@@ -18,8 +18,9 @@ HeadlessRun RunHeadless(const char* name, const char* data_folder,
   if (auto status = CheckOptions(static_cast<int>(argv.size()), argv.data(), name, options, out, err)) {
     result.exit_status = *status;
   } else {
+    const std::string data = PrepareRun(options, name, data_folder);
     PictureOutputs outputs(options, /*keep=*/true);
-    result.exit_status = RunHeadlessSession(outputs, options, name, data_folder, run, err);
+    result.exit_status = RunHeadlessSession(outputs, options, name, data, run, err);
     result.dump = outputs.dump();
     result.shots = outputs.shots();
   }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/host/program_files.h"
 #include "platform/host/session.h"
 #include "platform/host/window_host.h"
 
@@ -14,10 +13,7 @@ int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
                const std::function<void(Machine&, const Options&)>& run) {
   Options options;
   if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr)) return *status;
-  // Installed, the data folder lies under the prefix beside bin/; it is also
-  // the program's folder unless --data names another.
-  const std::string data = DataFolderOf(name, data_folder, ExecutableFolder());
-  if (options.data.empty()) options.data = data;
+  const std::string data = PrepareRun(options, name, data_folder);
   data_folder = data.c_str();
   PictureOutputs outputs(options, /*keep=*/false);
   if (options.headless) return RunHeadlessSession(outputs, options, name, data_folder, run, std::cerr);

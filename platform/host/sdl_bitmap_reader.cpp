@@ -62,6 +62,6 @@ std::optional<forms::Surface> ReadBitmap(const std::filesystem::path& file) {
 
 }  // namespace
 
-void UseSdlBitmapReader() { forms::SetBitmapReader(&ReadBitmap); }
+std::optional<forms::Surface> ReadSdlBitmap(const std::filesystem::path& file) { return ReadBitmap(file); }
 
 }  // namespace platform::host

@@ -6,6 +6,7 @@
 
 #include "platform/host/headless_host.h"
 #include "platform/host/key_script.h"
+#include "platform/host/program_files.h"
 #include "platform/host/recording_host.h"
 #include "platform/machine/errors.h"
 
@@ -32,6 +33,12 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
     return 0;
   }
   return std::nullopt;
+}
+
+std::string PrepareRun(Options& options, const std::string& program_name, const std::string& data_folder) {
+  std::string data = DataFolderOf(program_name, data_folder, ExecutableFolder());
+  if (options.data.empty()) options.data = data;
+  return data;
 }
 
 int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,

@@ -37,6 +37,11 @@ ProgramRun DosRun(DosProgram entry);
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
                                 Options& options, std::ostream& out, std::ostream& err);
 
+// The data folder of a run: the program's installed one beside its
+// executable, else the one it was built with (`data_folder`, "" for none). It
+// becomes the program's folder (options.data) unless --data named another.
+std::string PrepareRun(Options& options, const std::string& program_name, const std::string& data_folder);
+
 // Runs the program on the host: maps the drives, calls `run`, writes the
 // outputs, reports a run-time error. Returns the exit status (0 or 1).
 int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/forms/files.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/surface.h"
 #include "platform/machine/machine.h"
@@ -30,7 +31,8 @@ class Display {
   // The source colour key of every picture: black.
   static constexpr uint16_t kColourKey = 0;
 
-  explicit Display(platform::Machine& machine) : machine_(machine) {}
+  // `reader` reads the bitmap files of LoadSurface.
+  Display(platform::Machine& machine, platform::forms::BitmapReader reader) : machine_(machine), reader_(reader) {}
   // The machine must not be left showing a surface that is gone (as when a
   // run-time error ends the program): an open display is closed.
   ~Display() { CloseDisplay(); }
@@ -82,6 +84,7 @@ class Display {
 
  private:
   platform::Machine& machine_;
+  platform::forms::BitmapReader reader_;
   platform::forms::Surface visible_;
   platform::forms::Surface back_;
   std::array<platform::forms::Surface, kMaxPictures> pictures_;

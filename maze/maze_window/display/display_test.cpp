@@ -67,7 +67,6 @@ void WriteBitmap(const fs::path& file, int width, int height,
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::host::UseSdlBitmapReader();
     // The wall: red = column * 4, green = row * 4, never black.
     WriteBitmap(folder_ / "wall.bmp", 64, 64, [](int x, int y) {
       return std::array<uint8_t, 3>{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 200};
@@ -100,9 +99,9 @@ class DisplayTest : public ::testing::Test {
   const fs::path& folder_ = temp_.path();
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, folder_.string()};
+  platform::forms::Application app{machine, folder_.string(), &platform::host::ReadSdlBitmap};
   platform::forms::Form form{app};
-  Display display{machine};
+  Display display{machine, &platform::host::ReadSdlBitmap};
 };
 
 TEST_F(DisplayTest, InitShowsABlackFullScreenDisplayOfTheMode) {

@@ -1,0 +1,20 @@
+#include "platform/host/windows_program.h"
+
+#include "platform/host/main.h"
+#include "platform/host/sdl_bitmap_reader.h"
+
+namespace platform::host {
+
+ProgramRun WindowsRun(WindowsProgram entry) {
+  return [entry](Machine& machine, const Options& options) { entry(machine, options.data, &ReadSdlBitmap); };
+}
+
+int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program) {
+  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry));
+}
+
+HeadlessRun RunHeadless(const WindowsProgramInfo& program, const std::vector<std::string>& args) {
+  return RunHeadless(program.name, program.data_folder, WindowsRun(program.entry), args);
+}
+
+}  // namespace platform::host
