@@ -89,7 +89,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/pagelibConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/pagelibConfig.cmake ${PROJECT_BINARY_DIR}/pagelibConfigVersion.cmake
         DESTINATION ${PAGELIB_CMAKE_DIR})
 
-if(PAGEDEMOS_TESTS)
+if(BUILD_TESTING)
   # Installs into a temporary prefix; an outside project and installed programs use it.
   add_test(NAME install
            COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}

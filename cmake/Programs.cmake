@@ -64,7 +64,7 @@ endfunction()
 
 # add_unit_test(NAME SOURCES files... LIBS targets...): a GoogleTest program run by CTest.
 function(add_unit_test NAME)
-  if(NOT PAGEDEMOS_TESTS)
+  if(NOT BUILD_TESTING)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
