@@ -69,7 +69,7 @@ function(add_unit_test NAME)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
-  target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main)
   target_compile_definitions(${NAME} PRIVATE
     PAGEDEMOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PAGEDEMOS_BINARY_DIR="${PROJECT_BINARY_DIR}")

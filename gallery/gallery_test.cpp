@@ -8,9 +8,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "common/test_folder.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/test_folder.h"
 
 namespace gallery {
 namespace {

@@ -12,12 +12,12 @@
 
 #include <unistd.h>
 
-#include "common/test_folder.h"
 #include "pagelib/pagelib.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/test_folder.h"
 
 namespace mazewalk {
 namespace {

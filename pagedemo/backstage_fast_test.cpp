@@ -12,7 +12,6 @@
 
 #include "common/page.h"
 #include "common/random_values.h"
-#include "common/test_folder.h"
 #include "pagedemo/backstage_fast.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
@@ -20,6 +19,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/test_folder.h"
 
 void RunBackstageFast(platform::Runtime& rt);
 

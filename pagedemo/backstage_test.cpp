@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/page.h"
-#include "common/test_folder.h"
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
@@ -19,6 +18,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/test_folder.h"
 
 void RunBackstage(platform::Runtime& rt);
 

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_folder.h"
+#include "pictures/flipbook.h"
+#include "pictures/screen_bitmap.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
-#include "pictures/flipbook.h"
-#include "pictures/screen_bitmap.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/test_folder.h"
 #include "common/page.h"
 #include "common/random_values.h"
 #include "pagelib/pagelib.h"
@@ -19,6 +18,7 @@
 #include "platform/machine/test_host.h"
 #include "platform/runtime/face.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/test_folder.h"
 
 void RunStamp(platform::Runtime& rt);
 

@@ -12,7 +12,7 @@
 
 #include "common/page.h"
 #include "common/palette.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"

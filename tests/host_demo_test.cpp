@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/test_folder.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/test_folder.h"
 
 void RunHostDemo(platform::Runtime& runtime);
 

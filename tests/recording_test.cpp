@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/test_folder.h"
 #include "common/palette.h"
 #include "maze/maze_window/maze_window.h"
 #include "pictures/flipbook.h"
@@ -20,6 +19,7 @@
 #include "platform/machine/machine_clock.h"
 #include "primitives/dimmer.h"
 #include "primitives/facet_fill.h"
+#include "tests/support/test_folder.h"
 #include "tiles/tile_glide.h"
 
 void RunBackstage(platform::Runtime& rt);

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "common/test_folder.h"
 #include "platform/machine/dac.h"
+#include "tests/support/test_folder.h"
 
 namespace platform::host {
 namespace {

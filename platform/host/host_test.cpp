@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/test_folder.h"
 #include "platform/host/frame_texture.h"
 #include "platform/host/headless_run.h"
 #include "platform/host/indexed_pixels.h"
@@ -20,6 +19,7 @@
 #include "platform/host/picture_files.h"
 #include "platform/host/window_host.h"
 #include "platform/machine/errors.h"
+#include "tests/support/test_folder.h"
 
 namespace platform::host {
 namespace {

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <vector>
 
-#include "common/test_folder.h"
 #include "pagelib/pagelib.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/test_folder.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 #include <algorithm>
 
