@@ -50,7 +50,7 @@ class HeadlessHost : public SessionHost {
   void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
   void Sync(const Frame&, MachineClock&) override {}
   void Idle(const Frame&, MachineClock&) override {}
-  void Present(const Frame&, const MachineClock&) override {}
+  void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
 
  private:

@@ -25,6 +25,35 @@ void PictureOutputs::Shot(const Frame& frame) {
   if (keep_) shots_.push_back(std::move(raw));
 }
 
+void PictureOutputs::Presented(const Frame& shown) {
+  if (IsDisplayPicture(shown)) {
+    on_display_ = shown;
+    return;
+  }
+  if (!IsDisplayPicture(on_display_)) return;
+  // Leaving the display: its memory is still the picture, so it is copied now.
+  kept_frame_ = on_display_;
+  kept_frame_.title = {};
+  if (on_display_.kind == FrameKind::kIndexed) {
+    if (!kept_video_) kept_video_ = MakePage();
+    *kept_video_ = *on_display_.video;
+    kept_palette_ = *on_display_.palette;
+    kept_frame_.video = kept_video_.get();
+    kept_frame_.palette = &kept_palette_;
+  } else {
+    kept_surface_.assign(on_display_.rgb565,
+                         on_display_.rgb565 + static_cast<std::size_t>(on_display_.width) * on_display_.height);
+    kept_frame_.rgb565 = kept_surface_.data();
+  }
+  kept_ = true;
+  on_display_ = Frame{};
+}
+
+Frame PictureOutputs::LastDisplayPicture(const Frame& shown) const {
+  if (IsDisplayPicture(shown)) return shown;
+  return kept_ ? kept_frame_ : Frame{};
+}
+
 void PictureOutputs::AtWait(const Frame& shown) {
   if (keep_ || !options_.shots.empty()) Shot(shown);
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/host/options.h"
+#include "common/page.h"
+#include "common/palette.h"
 #include "platform/machine/frame.h"
 
 namespace platform::host {
@@ -21,9 +24,20 @@ class PictureOutputs {
   // form). Throws std::runtime_error when a file cannot be written.
   void AtWait(const Frame& shown);
 
+  // A picture presented (a mode switch, a flip, a form, text mode). The last
+  // picture of the display (the 256-colour mode or an exclusive display mode,
+  // not a form) is kept when the program leaves it, while its memory is still
+  // there, so that the end can write it.
+  void Presented(const Frame& shown);
+
+  // The picture the end writes: the one shown now if it is a picture of the
+  // display, else the last one kept; a text frame when there was none.
+  Frame LastDisplayPicture(const Frame& shown) const;
+
   // The end of the run: --shots once more, --dump and --shot of the last
-  // picture shown in a graphics mode (or on an exclusive display). When there
-  // is none, writes nothing and says so on `err`. Throws std::runtime_error when a file cannot be written.
+  // picture of the display (LastDisplayPicture). When there is none, writes
+  // nothing and says so on `err`. Throws std::runtime_error when a file cannot
+  // be written.
   void AtEnd(const Frame& last, const std::string& program_name, std::ostream& err);
 
   const std::vector<uint8_t>& dump() const { return dump_; }
@@ -34,6 +48,13 @@ class PictureOutputs {
 
   const Options& options_;
   bool keep_;
+  Frame on_display_;                  // the display picture shown last, while it is shown
+  // The display picture kept when the program left it.
+  bool kept_ = false;
+  Frame kept_frame_;
+  std::unique_ptr<Page> kept_video_;
+  Palette kept_palette_;
+  std::vector<uint16_t> kept_surface_;
   int next_shot_ = 0;
   std::vector<uint8_t> dump_;
   std::vector<std::vector<uint8_t>> shots_;

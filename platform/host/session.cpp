@@ -77,7 +77,7 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
     }
   }
   try {
-    outputs.AtEnd(machine.LastGraphicsFrame(), program_name, err);
+    outputs.AtEnd(outputs.LastDisplayPicture(machine.CurrentFrame()), program_name, err);
   } catch (const std::exception& error) {
     if (report.empty()) report = program_name + ": " + error.what();
     else err << program_name << ": " << error.what() << '\n';

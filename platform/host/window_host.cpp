@@ -494,7 +494,10 @@ void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
 
 void WindowHost::Idle(const Frame& shown, MachineClock& clock) { SleepUntilEventOrScanOut(shown, clock); }
 
-void WindowHost::Present(const Frame& shown, const MachineClock&) { Show(shown); }
+void WindowHost::Present(const Frame& shown, const MachineClock&) {
+  outputs_.Presented(shown);
+  Show(shown);
+}
 
 void WindowHost::ShowError(Machine& machine, const std::string& line) {
   if (closed_) return;

@@ -55,22 +55,6 @@ void Machine::WaitForRefresh() {
 }
 
 void Machine::ShowNothing() {
-  // Keep what was shown last: --dump and --shot write it after the program
-  // has left its graphics mode.
-  if (frame_kind_ == FrameKind::kIndexed) {
-    if (!left_video_) left_video_ = MakePage();
-    *left_video_ = *video_;
-    left_palette_ = dac_.palette();
-    left_surface_.reset();
-    left_graphics_ = true;
-  } else if (frame_kind_ == FrameKind::kRgb565 && surface_exclusive_) {
-    std::size_t count = static_cast<std::size_t>(surface_width_) * surface_height_;
-    left_surface_ = std::make_unique<uint16_t[]>(count);
-    std::copy_n(surface_, count, left_surface_.get());
-    left_width_ = surface_width_;
-    left_height_ = surface_height_;
-    left_graphics_ = true;
-  }
   if (frame_kind_ != FrameKind::kText) {
     frame_kind_ = FrameKind::kText;
     ++version_;
@@ -93,28 +77,6 @@ Frame Machine::CurrentFrame() const {
     frame.height = surface_height_;
     frame.exclusive = surface_exclusive_;
     frame.title = surface_title_;
-  }
-  return frame;
-}
-
-Frame Machine::LastGraphicsFrame() const {
-  // A form (a surface that is not a display mode) is no graphics picture.
-  bool form = frame_kind_ == FrameKind::kRgb565 && !surface_exclusive_;
-  if (frame_kind_ != FrameKind::kText && !form) return CurrentFrame();
-  if (!left_graphics_) return Frame{};
-  Frame frame;
-  if (left_surface_) {
-    frame.kind = FrameKind::kRgb565;
-    frame.rgb565 = left_surface_.get();
-    frame.width = left_width_;
-    frame.height = left_height_;
-    frame.exclusive = true;
-  } else {
-    frame.kind = FrameKind::kIndexed;
-    frame.video = left_video_.get();
-    frame.palette = &left_palette_;
-    frame.width = kScreenWidth;
-    frame.height = kScreenHeight;
   }
   return frame;
 }

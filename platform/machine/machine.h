@@ -95,11 +95,6 @@ class Machine : private BusMeter {
 
   // What the display shows now.
   Frame CurrentFrame() const;
-  // The last picture shown in a graphics mode (the 256-colour mode or an
-  // exclusive display mode, not a form): the current one, or the one shown
-  // when the program left it; a text frame when there was none. What --dump
-  // and --shot write.
-  Frame LastGraphicsFrame() const;
 
   // --- Keyboard -------------------------------------------------------------
   // A read without waiting: "" when no key waits, else one character, or two
@@ -164,13 +159,6 @@ class Machine : private BusMeter {
   int surface_height_ = 0;
   bool surface_exclusive_ = false;
   std::string surface_title_;
-  // The picture shown when the program left the graphics mode.
-  std::unique_ptr<Page> left_video_;
-  Palette left_palette_;
-  bool left_graphics_ = false;
-  std::unique_ptr<uint16_t[]> left_surface_;
-  int left_width_ = 0;
-  int left_height_ = 0;
 
   KeyboardBuffer keyboard_;
   

@@ -186,40 +186,6 @@ TEST_F(MachineTest, AnExclusiveFlipCompletesAtTheNextRefreshAFormAtOnce) {
   EXPECT_EQ(machine.clock().now(), 2 * kFlipNanoseconds);
 }
 
-TEST_F(MachineTest, LastGraphicsFrameSurvivesTextMode) {
-  machine.SetGraphicsMode();
-  machine.video()[5] = 77;
-  machine.SetTextMode();
-  machine.video()[5] = 1;
-  Frame frame = machine.LastGraphicsFrame();
-  ASSERT_EQ(frame.kind, FrameKind::kIndexed);
-  EXPECT_EQ((*frame.video)[5], 77);
-  EXPECT_EQ(machine.CurrentFrame().kind, FrameKind::kText);
-}
-
-TEST_F(MachineTest, LastSurfaceSurvivesShowNothing) {
-  std::vector<uint16_t> pixels(4 * 3, 0xF800);
-  machine.ShowSurface(pixels.data(), 4, 3, true);
-  EXPECT_EQ(machine.CurrentFrame().kind, FrameKind::kRgb565);
-  machine.ShowNothing();
-  pixels.assign(pixels.size(), 0);
-  std::vector<uint16_t> form(2 * 2, 0x001F);
-  machine.ShowSurface(form.data(), 2, 2, false);  // a form shown afterwards is no display
-  Frame frame = machine.LastGraphicsFrame();
-  ASSERT_EQ(frame.kind, FrameKind::kRgb565);
-  EXPECT_EQ(frame.width, 4);
-  EXPECT_EQ(frame.height, 3);
-  EXPECT_EQ(frame.rgb565[11], 0xF800);
-}
-
-TEST_F(MachineTest, AFormAloneLeavesNoGraphicsPicture) {
-  std::vector<uint16_t> form(2 * 2, 0x001F);
-  machine.ShowSurface(form.data(), 2, 2, false);
-  EXPECT_EQ(machine.LastGraphicsFrame().kind, FrameKind::kText);
-  machine.ShowNothing();
-  EXPECT_EQ(machine.LastGraphicsFrame().kind, FrameKind::kText);
-}
-
 // --- Keyboard --------------------------------------------------------------------
 
 TEST_F(MachineTest, KeysReadAsCharacters) {
