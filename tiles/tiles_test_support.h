@@ -10,9 +10,11 @@
 #include <deque>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <string_view>
 
+#include "platform/host/key_script.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/random.h"
 #include "platform/machine/test_host.h"
@@ -21,29 +23,14 @@
 
 namespace tiles_test {
 
-// Keys from a script of blank-separated tokens: a character, or esc, up,
-// down, left, right, space; TOKEN*N types it N times.
+// The keys a key script types, in order (the host's own parser).
 inline std::deque<platform::Key> TypedKeys(std::string_view script) {
+  std::string error;
+  auto tokens = platform::host::ParseKeyScript(script, error);
+  if (!tokens) throw std::invalid_argument(error);
+  platform::host::KeyScript keys_of(std::move(*tokens));
   std::deque<platform::Key> keys;
-  std::istringstream in{std::string(script)};
-  std::string token;
-  while (in >> token) {
-    int count = 1;
-    if (auto star = token.find('*'); star != std::string::npos && star > 0) {
-      count = std::stoi(token.substr(star + 1));
-      token.resize(star);
-    }
-    platform::Key key;
-    if (token == "esc") key = platform::keys::kEscape;
-    else if (token == "up") key = platform::keys::kUp;
-    else if (token == "down") key = platform::keys::kDown;
-    else if (token == "left") key = platform::keys::kLeft;
-    else if (token == "right") key = platform::keys::kRight;
-    else if (token == "space") key = platform::keys::kSpace;
-    else if (token.size() == 1) key = platform::KeyForCharacter(token[0]);
-    else throw std::invalid_argument("unknown key in script: " + token);
-    keys.insert(keys.end(), count, key);
-  }
+  while (auto key = keys_of.TakeKey()) keys.push_back(*key);
   return keys;
 }
 
