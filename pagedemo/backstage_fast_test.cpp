@@ -18,6 +18,7 @@
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
+#include "platform/runtime/face.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/test_folder.h"
 
@@ -215,6 +216,57 @@ TEST_F(Program, OffScreenRoundsLeaveTheScreenBlackUntilTheCopy) {
   for (int round = 1; round <= kRounds; ++round) backstage_fast::DrawRound(rt, screen, *sprite);
   ASSERT_GE(run.shots.size(), 2u);
   EXPECT_EQ(std::memcmp(run.shots[1].data(), screen.bytes, kPictureBytes), 0);
+}
+
+// One round as the program states it: a pixel, a line, a horizontal and a
+// vertical span, a filled triangle, the sprite opaque and transparent, each
+// value drawn in the order of the arguments.
+void StatedRound(platform::Runtime& rt, Page& target, const BlockBuffer& sprite) {
+  const int16_t px = R(rt.Rnd(), 319), py = R(rt.Rnd(), 199), pc = R(rt.Rnd(), 255);
+  PutPixel(target, px, py, pc);
+  int16_t lx1 = R(rt.Rnd(), 319), ly1 = R(rt.Rnd(), 199), lx2 = R(rt.Rnd(), 319), ly2 = R(rt.Rnd(), 199);
+  int16_t lc = R(rt.Rnd(), 255);
+  DrawLine(target, lx1, ly1, lx2, ly2, lc);
+  const int16_t hx1 = R(rt.Rnd(), 319), hx2 = R(rt.Rnd(), 319), hy = R(rt.Rnd(), 199), hc = R(rt.Rnd(), 255);
+  HLine(target, hx1, hx2, hy, hc);
+  const int16_t vx = R(rt.Rnd(), 319), vy1 = R(rt.Rnd(), 199), vy2 = R(rt.Rnd(), 199), vc = R(rt.Rnd(), 255);
+  VLine(target, vx, vy1, vy2, vc);
+  float tx1 = F(rt.Rnd(), 319), ty1 = F(rt.Rnd(), 199), tx2 = F(rt.Rnd(), 319), ty2 = F(rt.Rnd(), 199);
+  float tx3 = F(rt.Rnd(), 319), ty3 = F(rt.Rnd(), 199);
+  int16_t tc = R(rt.Rnd(), 255);
+  PaintTriangle(target, tx1, ty1, tx2, ty2, tx3, ty3, tc);
+  const int16_t ox = R(rt.Rnd(), 319), oy = R(rt.Rnd(), 199);
+  PutBlock(target, ox, oy, sprite, 0);
+  const int16_t sx = R(rt.Rnd(), 319), sy = R(rt.Rnd(), 199);
+  PutBlockTransparent(target, sx, sy, sprite, 0);
+}
+
+// The pictures at the two waits against the program stated step by step.
+TEST(BackstageFast, EachRoundDrawsItsFiguresInTheStatedOrder) {
+  const auto run =
+      platform::host::RunHeadless({"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x", "--time", "100"});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  ASSERT_EQ(run.shots.size(), 3u);
+
+  platform::TestHost host;
+  host.seconds = 100;
+  platform::Machine machine(host);
+  platform::Runtime rt(machine);
+  Page& screen = machine.video();
+  auto page = MakePage();
+  auto sprite = MakeBlockBuffer();
+  rt.SetGraphicsMode();
+  rt.Randomize(rt.Timer());
+  platform::DrawFace(rt);
+  GrabBlock(screen, 0, 0, 16, 16, *sprite, 0);
+  FillPage(screen, 0);
+  FillPage(*page, R(rt.Rnd(), 255));
+  for (int round = 1; round <= 500; ++round) StatedRound(rt, *page, *sprite);
+  EXPECT_TRUE(std::equal(page->bytes, page->bytes + kPictureBytes, run.shots[0].begin())) << "phase 1's page";
+  FillPage(screen, R(rt.Rnd(), 255));
+  for (int round = 1; round <= 500; ++round) StatedRound(rt, screen, *sprite);
+  EXPECT_TRUE(std::equal(screen.bytes, screen.bytes + kPictureBytes, run.shots[1].begin()))
+      << "phase 2 on a screen of one random colour";
 }
 
 TEST(BackstageFast, HeadlessRunGivesThePageTheSecondPhaseAndTheEnd) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "common/page.h"
+#include "common/random_values.h"
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
+#include "platform/runtime/face.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/test_folder.h"
 
@@ -313,6 +315,55 @@ TEST(BackstageProgram, PictureAtEveryWaitAndAtTheEnd) {
   // Nothing is drawn after the last wait; the page shown differs from phase 2's screen.
   EXPECT_EQ(run.shots[1], run.shots[2]);
   EXPECT_NE(Picture(run.shots[0]), Picture(run.shots[1]));
+}
+
+// One round as the program states it: a line, a filled triangle, a red
+// pixel, an opaque and a transparent sprite, each value drawn in the order of
+// the arguments.
+void StatedRound(platform::Runtime& rt, Page& target, BlockBuffer& sprite) {
+  platform::Machine& m = rt.machine();
+  uint16_t at = 0;
+  int16_t lx1 = R(rt.Rnd(), 319), ly1 = R(rt.Rnd(), 199), lx2 = R(rt.Rnd(), 319), ly2 = R(rt.Rnd(), 199);
+  int16_t line_colour = R(rt.Rnd(), 255);
+  BufferLine(m, target, lx1, ly1, lx2, ly2, line_colour);
+  float tx1 = F(rt.Rnd(), 319), ty1 = F(rt.Rnd(), 199), tx2 = F(rt.Rnd(), 319), ty2 = F(rt.Rnd(), 199);
+  float tx3 = F(rt.Rnd(), 319), ty3 = F(rt.Rnd(), 199);
+  int16_t triangle_colour = R(rt.Rnd(), 255);
+  BufferTriangle(m, target, tx1, ty1, tx2, ty2, tx3, ty3, triangle_colour);
+  int16_t px = R(rt.Rnd(), 319), py = R(rt.Rnd(), 199), red = 4;
+  BufferPset(m, target, px, py, red);
+  int16_t ox = R(rt.Rnd(), 319), oy = R(rt.Rnd(), 199);
+  BufferPut(m, target, ox, oy, sprite, at);
+  int16_t sx = R(rt.Rnd(), 319), sy = R(rt.Rnd(), 199);
+  BufferPutTransparent(m, target, sx, sy, sprite, at);
+}
+
+// The pictures at the two waits against the program stated step by step: the
+// page of phase 1, and phase 2 drawn on a screen of colour 0 (not the page's
+// random background).
+TEST(BackstageProgram, EachRoundDrawsItsFiguresInTheStatedOrder) {
+  const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--time", "100"});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  ASSERT_EQ(run.shots.size(), 3u);
+
+  platform::TestHost host;
+  host.seconds = 100;
+  platform::Machine machine(host);
+  platform::Runtime rt(machine);
+  Page& screen = machine.video();
+  auto page = MakePage();
+  auto sprite = MakeBlockBuffer();
+  rt.SetGraphicsMode();
+  rt.Randomize(rt.Timer());
+  platform::DrawFace(rt);
+  GrabBlock(screen, 0, 0, 16, 16, *sprite, 0);
+  FillPage(*page, R(rt.Rnd(), 255));
+  for (int round = 1; round <= 50; ++round) StatedRound(rt, *page, *sprite);
+  EXPECT_TRUE(std::equal(page->bytes, page->bytes + kPictureBytes, run.shots[0].begin())) << "phase 1's page";
+  FillPage(screen, 0);
+  for (int round = 1; round <= 50; ++round) StatedRound(rt, screen, *sprite);
+  EXPECT_TRUE(std::equal(screen.bytes, screen.bytes + kPictureBytes, run.shots[1].begin()))
+      << "phase 2 on a black screen";
 }
 
 TEST(BackstageProgram, SeededFromTheTimer) {
