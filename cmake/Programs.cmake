@@ -14,6 +14,15 @@ function(install_program NAME)
   endif()
 endfunction()
 
+# The build tree is laid out as an installed prefix: the programs in bin/,
+# each data folder at share/pagedemos/NAME beside it (here a link to the
+# folder in the source tree), so a program finds its data relative to its own
+# executable in both and holds no path of the build machine.
+function(program_data_folder NAME FOLDER)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/${PAGEDEMOS_INSTALL_DATADIR})
+  file(CREATE_LINK ${FOLDER} ${PROJECT_BINARY_DIR}/${PAGEDEMOS_INSTALL_DATADIR}/${NAME} SYMBOLIC)
+endfunction()
+
 # add_dos_program(NAME ENTRY function SOURCES files... [LIBS targets...] [DATA folder] [NO_INSTALL])
 #
 # Builds the program's code as the library NAME_code (so tests can call its
@@ -28,7 +37,8 @@ function(add_dos_program NAME)
   set(PROGRAM_NAME ${NAME})
   set(PROGRAM_ENTRY ${ARG_ENTRY})
   if(ARG_DATA)
-    set(PROGRAM_DATA ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+    program_data_folder(${NAME} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+    set(PROGRAM_DATA ${PAGEDEMOS_INSTALL_DATADIR}/${NAME})
   else()
     set(PROGRAM_DATA "")
   endif()
@@ -37,8 +47,10 @@ function(add_dos_program NAME)
   add_executable(${NAME} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp)
   target_link_libraries(${NAME} PRIVATE ${NAME}_code platform_host)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-  if(NOT ARG_NO_INSTALL)
-    install_program(${NAME} DATA ${PROGRAM_DATA})
+  if(NOT ARG_NO_INSTALL AND ARG_DATA)
+    install_program(${NAME} DATA ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+  elseif(NOT ARG_NO_INSTALL)
+    install_program(${NAME})
   endif()
 endfunction()
 
@@ -53,13 +65,14 @@ function(add_windows_program NAME)
   set(PROGRAM_NAME ${NAME})
   set(PROGRAM_ENTRY ${ARG_ENTRY})
   set(PROGRAM_DECLARATION "#include \"${ARG_HEADER}\"")
-  set(PROGRAM_DATA ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+  program_data_folder(${NAME} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
+  set(PROGRAM_DATA ${PAGEDEMOS_INSTALL_DATADIR}/${NAME})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_program_main.cpp.in
                  ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp @ONLY)
   add_executable(${NAME} ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_main.cpp)
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} platform_host)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-  install_program(${NAME} DATA ${PROGRAM_DATA})
+  install_program(${NAME} DATA ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
 endfunction()
 
 # add_unit_test(NAME SOURCES files... LIBS targets...): a GoogleTest program run by CTest.

@@ -5,6 +5,8 @@
 #  - installed programs run headless and show the same pictures as in the
 #    build tree, and without their installed data file they fail, so the data
 #    comes from share/pagedemos/<program> under the prefix.
+#  - no installed program holds a path of the source or build tree, and a
+#    moved prefix still works.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR CMAKE GENERATOR MAKE_PROGRAM CXX VERSION LIBDIR
 set -euo pipefail
 build=$1 source=$2 cmake=$3 generator=$4 make_program=$5 cxx=$6 version=$7 libdir=$8
@@ -44,6 +46,20 @@ if "$cmake" -S "$source/tests/install_consumer" -B "$work/consumer-next" -G "$ge
      -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION=99.0 >/dev/null 2>&1; then
   fail "find_package(pagelib 99.0) was accepted"
 fi
+
+# No installed program holds a path of the source or the build tree: each
+# finds its data beside its executable, so the prefix can be moved.
+for binary in "$prefix"/bin/*; do
+  for tree in "$source" "$build"; do
+    if strings "$binary" | grep -qF "$tree"; then fail "$(basename "$binary") holds the path $tree"; fi
+  done
+done
+moved=$work/moved
+cp -a "$prefix" "$moved"
+"$moved/bin/flipbook" --headless --keys "wait:10" --dump "$work/flipbook-moved.raw" || fail "a moved flipbook failed"
+"$build/bin/flipbook" --headless --keys "wait:10" --dump "$work/flipbook-built.raw" || fail "built flipbook failed"
+cmp -s "$work/flipbook-moved.raw" "$work/flipbook-built.raw" || fail "a moved flipbook shows another picture"
+rm -rf "$moved"
 
 # Installed programs: program | keys | the data file that, removed, makes the run fail.
 while IFS='|' read -r program keys data_file; do

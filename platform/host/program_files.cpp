@@ -11,9 +11,14 @@ std::filesystem::path ExecutableFolder() {
   return exe.parent_path();
 }
 
-std::string DataFolderOf(const std::string& name, const std::string& built_in,
+std::string DataFolderBesideExecutable(const std::string& name) { return "share/pagedemos/" + name; }
+
+std::string DataFolderOf(const std::string& name, const std::string& data_folder,
                          const std::filesystem::path& executable_folder) {
+  const std::string& built_in = data_folder;
   if (built_in.empty() || name.empty()) return built_in;
+  if (std::filesystem::path(data_folder).is_relative())
+    return (executable_folder.parent_path() / data_folder).string();
   if (!executable_folder.empty()) {
     std::filesystem::path installed = executable_folder.parent_path() / "share" / "pagedemos" / name;
     std::error_code ec;

@@ -10,11 +10,17 @@ namespace platform::host {
 // The folder of the running executable; empty when it cannot be told.
 std::filesystem::path ExecutableFolder();
 
-// The data folder of the program `name` whose executable is in `executable_folder`:
-// installed, <executable_folder>/../share/pagedemos/<name> when that folder
-// exists, else `built_in` (the folder in the source tree). A program without
-// a data folder (`built_in` empty) gets "".
-std::string DataFolderOf(const std::string& name, const std::string& built_in,
+// Where a program's data folder lies beside its executable: both in the
+// build tree and installed, bin/ and share/pagedemos/NAME are siblings.
+std::string DataFolderBesideExecutable(const std::string& name);
+
+// The data folder of the program `name` whose executable is in
+// `executable_folder`. `data_folder` is "" for a program without one; a
+// relative one (what the programs are built with) lies under the folder above
+// the executable's, <executable_folder>/../<data_folder>; an absolute one (a
+// test's, in the source tree) is used as it is, unless an installed folder
+// <executable_folder>/../share/pagedemos/<name> exists.
+std::string DataFolderOf(const std::string& name, const std::string& data_folder,
                          const std::filesystem::path& executable_folder);
 
 }  // namespace platform::host

@@ -26,6 +26,9 @@ TEST(ProgramFiles, TheInstalledDataFolderComesFirstThenTheBuiltInOne) {
       {"flipbook", "/src/pictures/flipbook_data", "/no/such/prefix/bin", "/src/pictures/flipbook_data"},
       {"flipbook", "/src/pictures/flipbook_data", "", "/src/pictures/flipbook_data"},
       {"blank", "", prefix / "bin", ""},
+      // What the programs are built with: beside the executable, whatever the prefix.
+      {"flipbook", "share/pagedemos/flipbook", prefix / "bin", (prefix / "share/pagedemos/flipbook").string()},
+      {"flipbook", "share/pagedemos/flipbook", "/opt/elsewhere/bin", "/opt/elsewhere/share/pagedemos/flipbook"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DataFolderOf(c.name, c.built_in, c.executable_folder), c.want) << c.name << " " << c.executable_folder;
