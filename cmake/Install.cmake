@@ -5,8 +5,10 @@
 #   find_package(pagelib REQUIRED)
 #   target_link_libraries(app PRIVATE pagelib::pagelib)
 #
+#   #include <pagelib/pagelib.h>     (everything in namespace pagelib)
+#
 # Layout:
-#   include/pagelib/pagelib.h, include/common/page.h, ...   the headers, included as in the sources
+#   include/pagelib/pagelib.h, include/pagelib/page.h   the headers, made from the sources
 #   lib/libpagelib.a (and every static library it links)
 #   lib/cmake/pagelib/pagelibConfig.cmake, pagelibConfigVersion.cmake, pagelibTargets.cmake
 include(GNUInstallDirs)
@@ -61,10 +63,19 @@ function(pagelib_link_closure out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Each header is installed as include/pagelib/<its name>, made from the
+# source: the lines between "// <project names>" and "// </project names>"
+# (the unqualified names the collection's own code uses) are left out, and
+# "folder/file.h" includes become "pagelib/file.h".
 pagelib_headers(headers)
+set(installed_headers ${PROJECT_BINARY_DIR}/installed_include/pagelib)
 foreach(header IN LISTS headers)
-  get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+  file(READ ${PROJECT_SOURCE_DIR}/${header} text)
+  string(REGEX REPLACE "// <project names>[^\n]*\n.*// </project names>\n" "" text "${text}")
+  string(REGEX REPLACE "#include \"[a-z_]+/([a-z_]+\\.h)\"" "#include \"pagelib/\\1\"" text "${text}")
+  get_filename_component(name ${header} NAME)
+  file(WRITE ${installed_headers}/${name} "${text}")
+  install(FILES ${installed_headers}/${name} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagelib)
 endforeach()
 
 # What a user of the installed library needs: the include folder, the language

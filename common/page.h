@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pagelib {
+
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr std::size_t kPictureBytes = 64000;   // 320 x 200, one byte a pixel
@@ -37,3 +39,19 @@ inline constexpr std::size_t BlockBytes(int width, int height) {
 // Pages and buffers are allocated once, zero-filled, and kept for the whole run.
 inline std::unique_ptr<Page> MakePage() { return std::make_unique<Page>(); }
 inline std::unique_ptr<BlockBuffer> MakeBlockBuffer() { return std::make_unique<BlockBuffer>(); }
+
+}  // namespace pagelib
+
+// <project names> This collection's own code names the page types without the
+// namespace; the installed headers leave these lines out (cmake/Install.cmake).
+using pagelib::kScreenWidth;
+using pagelib::kScreenHeight;
+using pagelib::kPictureBytes;
+using pagelib::kSegmentBytes;
+using pagelib::Segment;
+using pagelib::Page;
+using pagelib::BlockBuffer;
+using pagelib::BlockBytes;
+using pagelib::MakePage;
+using pagelib::MakeBlockBuffer;
+// </project names>

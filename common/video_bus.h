@@ -10,6 +10,8 @@
 
 #include "common/page.h"
 
+namespace pagelib {
+
 // Whoever keeps the time of the bus.
 class BusMeter {
  public:
@@ -56,3 +58,12 @@ class VideoBusAttachment {
 };
 
 inline void ReportBusBytes(const Page& page, std::size_t bytes) { VideoBusAttachment::Report(page, bytes); }
+
+}  // namespace pagelib
+
+// <project names> This collection's own code names the video bus without the
+// namespace; the installed headers leave these lines out (cmake/Install.cmake).
+using pagelib::BusMeter;
+using pagelib::VideoBusAttachment;
+using pagelib::ReportBusBytes;
+// </project names>

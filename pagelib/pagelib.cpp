@@ -10,6 +10,8 @@
 
 #include "common/video_bus.h"
 
+namespace pagelib {
+
 namespace {
 
 constexpr int kLastX = kScreenWidth - 1;
@@ -317,3 +319,5 @@ void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour) {
   for (int cy = a; cy <= b; ++cy) pixel[cy * kScreenWidth] = value;
   if (a <= b) ReportBusBytes(page, static_cast<std::size_t>(b - a + 1));
 }
+
+}  // namespace pagelib

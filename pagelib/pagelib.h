@@ -18,6 +18,8 @@
 
 #include "common/page.h"
 
+namespace pagelib {
+
 // The target becomes a copy of the source's 64000 picture bytes; the rest of
 // the target's segment is left alone. Copying a page onto itself changes nothing.
 void CopyPage(const Page& source, Page& target);
@@ -61,3 +63,18 @@ void HLine(Page& page, int16_t x1, int16_t x2, int16_t y, int16_t colour);
 
 // Column x from the smaller to the larger of y1 and y2, inclusive, becomes the colour, clipped.
 void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour);
+
+}  // namespace pagelib
+
+// <project names> This collection's own code names the page routines without the
+// namespace; the installed headers leave these lines out (cmake/Install.cmake).
+using pagelib::CopyPage;
+using pagelib::FillPage;
+using pagelib::PutPixel;
+using pagelib::PixelColour;
+using pagelib::GrabBlock;
+using pagelib::PutBlock;
+using pagelib::PutBlockTransparent;
+using pagelib::HLine;
+using pagelib::VLine;
+// </project names>

@@ -24,12 +24,15 @@ for program in backstage backstage_fast stamp flipbook tile_hop tile_glide mazew
   [ -x "$prefix/bin/$program" ] || fail "missing bin/$program"
 done
 for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.bmp \
-            share/pagedemos/maze_window/Map.dat include/pagelib/pagelib.h include/common/page.h \
+            share/pagedemos/maze_window/Map.dat include/pagelib/pagelib.h include/pagelib/page.h \
             "$libdir/libpagelib.a" "$libdir/cmake/pagelib/pagelibConfig.cmake" \
             "$libdir/cmake/pagelib/pagelibConfigVersion.cmake"; do
   [ -e "$prefix/$file" ] || fail "missing $file"
 done
 [ ! -e "$prefix/bin/host_demo" ] || fail "the tests' own program was installed"
+# The library's names stay in namespace pagelib: the installed headers bring none into the global one.
+if grep -l 'using pagelib::\|"common/' "$prefix/include/pagelib/"*.h; then fail "an installed header names pagelib's names globally or includes the source layout"; fi
+[ ! -e "$prefix/include/common" ] || fail "include/common was installed"
 
 # The outside project, built against the prefix alone.
 "$cmake" -S "$source/tests/install_consumer" -B "$work/consumer" -G "$generator" \

@@ -1,18 +1,29 @@
-// Uses the installed pagelib: fills a page, grabs and draws a block, and checks
-// the pixels. Exit status 0 when the library did what it says.
+// Uses the installed pagelib as another project would: only <pagelib/pagelib.h>
+// and the names of namespace pagelib. Copies a page, then fills a page, grabs
+// and draws a block, and checks the pixels. Exit status 0 when the library
+// did what it says.
+#include <pagelib/pagelib.h>
+
 #include <cstdio>
 
-#include "pagelib/pagelib.h"
+namespace {
 
-int main() {
-  auto page = MakePage();
-  auto buffer = MakeBlockBuffer();
-  FillPage(*page, 7);
+bool CopiesAPage() {
+  auto a = pagelib::MakePage(), b = pagelib::MakePage();
+  pagelib::FillPage(*a, 7);
+  pagelib::CopyPage(*a, *b);
+  return pagelib::PixelColour(*b, 5, 5) == 7;
+}
+
+int BlockFailures() {
+  auto page = pagelib::MakePage();
+  auto buffer = pagelib::MakeBlockBuffer();
+  pagelib::FillPage(*page, 7);
   // A 3 x 2 block of colour 9, drawn with its top-left pixel at (100, 50).
-  for (int16_t x = 0; x < 3; ++x) VLine(*page, x, 0, 1, 9);
-  GrabBlock(*page, 0, 0, 2, 1, *buffer, 0);
-  FillPage(*page, 7);
-  PutBlock(*page, 100, 50, *buffer, 0);
+  for (int16_t x = 0; x < 3; ++x) pagelib::VLine(*page, x, 0, 1, 9);
+  pagelib::GrabBlock(*page, 0, 0, 2, 1, *buffer, 0);
+  pagelib::FillPage(*page, 7);
+  pagelib::PutBlock(*page, 100, 50, *buffer, 0);
 
   struct Probe {
     int16_t x, y, want;
@@ -20,11 +31,21 @@ int main() {
   const Probe probes[] = {{100, 50, 9}, {102, 51, 9}, {103, 50, 7}, {100, 52, 7}, {99, 50, 7}, {0, 0, 7}};
   int failures = 0;
   for (const Probe& p : probes) {
-    const int16_t got = PixelColour(*page, p.x, p.y);
+    const int16_t got = pagelib::PixelColour(*page, p.x, p.y);
     if (got != p.want) {
       std::fprintf(stderr, "pixel (%d, %d) is %d, want %d\n", p.x, p.y, got, p.want);
       ++failures;
     }
   }
-  return failures == 0 ? 0 : 1;
+  return failures;
+}
+
+}  // namespace
+
+int main() {
+  if (!CopiesAPage()) {
+    std::fprintf(stderr, "a copied page does not hold the colour\n");
+    return 1;
+  }
+  return BlockFailures() == 0 ? 0 : 1;
 }
