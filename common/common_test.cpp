@@ -21,10 +21,10 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST(RandomValues, RoundedAndUnrounded) {
-  EXPECT_EQ(R(0.5f, 319), 160);  // 159.5 goes to the even 160
-  EXPECT_EQ(R(0.99999994f, 319), 319);
-  EXPECT_EQ(R(0.0f, 255), 0);
-  EXPECT_EQ(F(0.5f, 319), 159.5f);
+  EXPECT_EQ(ScaledRounded(0.5f, 319), 160);  // 159.5 goes to the even 160
+  EXPECT_EQ(ScaledRounded(0.99999994f, 319), 319);
+  EXPECT_EQ(ScaledRounded(0.0f, 255), 0);
+  EXPECT_EQ(Scaled(0.5f, 319), 159.5f);
 }
 
 TEST(Palette, SixBitComponentsExpandRounded) {

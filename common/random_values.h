@@ -7,11 +7,11 @@
 
 #include "common/rounding.h"
 
-// F(n): r * n, kept as a single-precision real.
-inline float F(float r, int n) { return r * static_cast<float>(n); }
+// F(n) for short: r * n, kept as a single-precision real.
+inline float Scaled(float r, int n) { return r * static_cast<float>(n); }
 
-// R(n): r * n rounded to the nearest integer, halves to even.
-inline int16_t R(float r, int n) { return RoundToInt16(F(r, n)); }
+// R(n) for short: r * n rounded to the nearest integer, halves to even.
+inline int16_t ScaledRounded(float r, int n) { return RoundToInt16(Scaled(r, n)); }
 
 // The corners of a random triangle on the screen, drawn in the order x1, y1,
 // x2, y2, x3, y3 from next() (a braced list is evaluated left to right).
@@ -20,5 +20,6 @@ struct RandomCorners {
 };
 template <class NextRandom>
 RandomCorners DrawCorners(NextRandom&& next) {
-  return {F(next(), 319), F(next(), 199), F(next(), 319), F(next(), 199), F(next(), 319), F(next(), 199)};
+  return {Scaled(next(), 319), Scaled(next(), 199), Scaled(next(), 319),
+          Scaled(next(), 199), Scaled(next(), 319), Scaled(next(), 199)};
 }

@@ -99,7 +99,7 @@ struct Ray {
 Ray CastRay(const Map& map, const Player& player, float theta, const RaySlope& slope);
 
 // One screen column: the wall slice runs from row 100 - half to 100 + half.
-struct Slice {
+struct ViewColumn {
   int16_t half = 0;
   int16_t colour = 0;
 };
@@ -108,7 +108,7 @@ struct Slice {
 int16_t SliceHalf(int16_t distance, float cosine);
 
 // Casts the 320 rays of the view (column 0 at a - 30, then 0.1875 degree a column).
-std::array<Slice, 320> CastView(const Map& map, const Player& player, const RayTables& tables);
+std::array<ViewColumn, 320> CastView(const Map& map, const Player& player, const RayTables& tables);
 
 // Fills the page with colour 0 and draws the view, one vertical span a column.
 void ComposeFrame(Page& page, const Map& map, const Player& player, const RayTables& tables);

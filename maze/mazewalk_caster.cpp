@@ -288,11 +288,11 @@ int16_t SliceHalf(int16_t distance, float cosine) {
   return static_cast<int16_t>(RoundWithin(corrected, 0, 32767) / 2);
 }
 
-std::array<Slice, 320> CastView(const Map& map, const Player& player, const RayTables& tables) {
+std::array<ViewColumn, 320> CastView(const Map& map, const Player& player, const RayTables& tables) {
   const Origin origin = OriginOf(map, player);
   const RaySlope* view_slopes = tables.ViewSlopes(player.angle);
   std::array<int16_t, 320> distances;
-  std::array<Slice, 320> slices;
+  std::array<ViewColumn, 320> slices;
   float theta = static_cast<float>(player.angle) - 30.0f;
   bool columns_first = false;
   for (int column = 0; column < 320; ++column) {
@@ -316,9 +316,9 @@ std::array<Slice, 320> CastView(const Map& map, const Player& player, const RayT
 
 void ComposeFrame(Page& page, const Map& map, const Player& player, const RayTables& tables) {
   FillPage(page, 0);
-  const std::array<Slice, 320> slices = CastView(map, player, tables);
+  const std::array<ViewColumn, 320> slices = CastView(map, player, tables);
   for (int column = 0; column < 320; ++column) {
-    const Slice& slice = slices[column];
+    const ViewColumn& slice = slices[column];
     // half is at most 16383, so both rows fit in 16 bits; VLine clips them to 0..199.
     VLine(page, static_cast<int16_t>(column), static_cast<int16_t>(100 - slice.half),
           static_cast<int16_t>(100 + slice.half), slice.colour);

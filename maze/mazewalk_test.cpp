@@ -47,10 +47,10 @@ PlainFound PlainSearch(const Map& map, float px, float py, float x, float y, flo
 }
 
 // Half height and colour of each column; only for views whose ray angles stay in -90..360.
-std::vector<Slice> PlainView(const Map& map, const Player& p) {
+std::vector<ViewColumn> PlainView(const Map& map, const Player& p) {
   const float f = 0.017453294f;
   const float px = p.x, py = p.y;
-  std::vector<Slice> view;
+  std::vector<ViewColumn> view;
   float theta = static_cast<float>(p.angle) - 30;
   for (int c = 0; c < 320; ++c) {
     const float t = std::tan(theta * f + 0.0017453294f);
@@ -85,7 +85,7 @@ std::vector<Slice> PlainView(const Map& map, const Player& p) {
 }
 
 // The slice each column of a composed page shows: colour 0 outside it.
-void ExpectPageShows(const Page& page, const std::vector<Slice>& view) {
+void ExpectPageShows(const Page& page, const std::vector<ViewColumn>& view) {
   for (int c = 0; c < 320; ++c) {
     for (int y = 0; y < 200; ++y) {
       const bool in_slice = y >= 100 - view[c].half && y <= 100 + view[c].half;
@@ -258,7 +258,7 @@ TEST_F(MazewalkTest, AtCellEdgeFacingWallColumnIsFilled) {
 
 TEST_F(MazewalkTest, StartFrameColumnByColumn) {
   ComposeFrame(*page, map, Player{}, tables);
-  const std::vector<Slice> view = PlainView(map, Player{});
+  const std::vector<ViewColumn> view = PlainView(map, Player{});
   ExpectPageShows(*page, view);
   // Worked out by hand: column 0 (10 degrees) meets the left wall in cell
   // (0, 4) about 227 units away, column 160 (40 degrees) the left wall in
@@ -282,7 +282,7 @@ TEST_F(MazewalkTest, ViewsMatchThePlainCasterAtEveryAngleWithinItsRange) {
     for (int angle = -60; angle <= 330; angle += 2) {
       player.angle = static_cast<int16_t>(angle);
       const auto view = CastView(map, player, tables);
-      const std::vector<Slice> plain = PlainView(map, player);
+      const std::vector<ViewColumn> plain = PlainView(map, player);
       for (int c = 0; c < 320; ++c) {
         ASSERT_EQ(view[c].half, plain[c].half) << player.x << ", " << player.y << " at " << angle << " column " << c;
         ASSERT_EQ(view[c].colour, plain[c].colour) << player.x << ", " << player.y << " at " << angle << " column " << c;
@@ -359,7 +359,7 @@ TEST_F(MazewalkTest, AnyPositionAndAngleReadsOnlyTheMap) {
                             {639, 639, 360},    {640, 0, 0},            {-1, -1, 225},
                             {320, -5000, 271},  {288, 352, 1001}};
   for (const Player& player : players) {
-    for (const Slice& slice : CastView(map, player, tables)) {
+    for (const ViewColumn& slice : CastView(map, player, tables)) {
       EXPECT_GE(slice.half, 0);
       EXPECT_TRUE(slice.colour == 0 || slice.colour == 1 || slice.colour == 4) << slice.colour;
     }

@@ -18,28 +18,28 @@ void DrawRound(platform::Runtime& rt, Page& target, BlockBuffer& sprite) {
   platform::Machine& machine = rt.machine();
   uint16_t sprite_offset = 0;
 
-  int16_t lx1 = R(rt.Rnd(), 319);
-  int16_t ly1 = R(rt.Rnd(), 199);
-  int16_t lx2 = R(rt.Rnd(), 319);
-  int16_t ly2 = R(rt.Rnd(), 199);
-  int16_t line_colour = R(rt.Rnd(), 255);
+  int16_t lx1 = ScaledRounded(rt.Rnd(), 319);
+  int16_t ly1 = ScaledRounded(rt.Rnd(), 199);
+  int16_t lx2 = ScaledRounded(rt.Rnd(), 319);
+  int16_t ly2 = ScaledRounded(rt.Rnd(), 199);
+  int16_t line_colour = ScaledRounded(rt.Rnd(), 255);
   BufferLine(machine, target, lx1, ly1, lx2, ly2, line_colour);
 
   RandomCorners t = DrawCorners([&] { return rt.Rnd(); });
-  int16_t triangle_colour = R(rt.Rnd(), 255);
+  int16_t triangle_colour = ScaledRounded(rt.Rnd(), 255);
   BufferTriangle(machine, target, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, triangle_colour);
 
-  int16_t px = R(rt.Rnd(), 319);
-  int16_t py = R(rt.Rnd(), 199);
+  int16_t px = ScaledRounded(rt.Rnd(), 319);
+  int16_t py = ScaledRounded(rt.Rnd(), 199);
   int16_t red = 4;
   BufferPset(machine, target, px, py, red);
 
-  int16_t ox = R(rt.Rnd(), 319);
-  int16_t oy = R(rt.Rnd(), 199);
+  int16_t ox = ScaledRounded(rt.Rnd(), 319);
+  int16_t oy = ScaledRounded(rt.Rnd(), 199);
   BufferPut(machine, target, ox, oy, sprite, sprite_offset);
 
-  int16_t sx = R(rt.Rnd(), 319);
-  int16_t sy = R(rt.Rnd(), 199);
+  int16_t sx = ScaledRounded(rt.Rnd(), 319);
+  int16_t sy = ScaledRounded(rt.Rnd(), 199);
   BufferPutTransparent(machine, target, sx, sy, sprite, sprite_offset);
 }
 
@@ -58,7 +58,7 @@ void RunBackstage(platform::Runtime& rt) {
   int16_t x1 = 0, y1 = 0, x2 = 16, y2 = 16;
   uint16_t sprite_offset = 0;
   BufferGrab(machine, screen, x1, y1, x2, y2, *sprite, sprite_offset);
-  int16_t background = R(rt.Rnd(), 255);
+  int16_t background = ScaledRounded(rt.Rnd(), 255);
   BufferFill(machine, *page, background);
   int16_t black = 0;
   BufferFill(machine, screen, black);

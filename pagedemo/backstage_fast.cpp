@@ -27,7 +27,7 @@ void RunBackstageFast(platform::Runtime& rt) {
   for (int round = 1; round <= kRounds; ++round) DrawRound(rt, *page, *sprite);
   CopyPage(*page, screen);
   rt.WaitForKey();
-  const int16_t background = R(rt.Rnd(), 255);
+  const int16_t background = ScaledRounded(rt.Rnd(), 255);
   FillPage(screen, background);
 
   // Phase 2: the same on the screen, visible as it is drawn.

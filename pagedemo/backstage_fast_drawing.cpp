@@ -103,7 +103,7 @@ void Start(platform::Runtime& rt, Page& page, BlockBuffer& sprite) {
   platform::DrawFace(rt);
   GrabBlock(screen, 0, 0, 16, 16, sprite, kSpriteOffset);
   FillPage(screen, 0);
-  const int16_t background = R(rt.Rnd(), 255);
+  const int16_t background = ScaledRounded(rt.Rnd(), 255);
   FillPage(page, background);
 }
 
@@ -111,46 +111,46 @@ void Start(platform::Runtime& rt, Page& page, BlockBuffer& sprite) {
 // arguments it becomes.
 void DrawRound(platform::Runtime& rt, Page& target, const BlockBuffer& sprite) {
   {
-    const int16_t x = R(rt.Rnd(), 319);
-    const int16_t y = R(rt.Rnd(), 199);
-    const int16_t colour = R(rt.Rnd(), 255);
+    const int16_t x = ScaledRounded(rt.Rnd(), 319);
+    const int16_t y = ScaledRounded(rt.Rnd(), 199);
+    const int16_t colour = ScaledRounded(rt.Rnd(), 255);
     PutPixel(target, x, y, colour);
   }
   {
-    int16_t x1 = R(rt.Rnd(), 319);
-    int16_t y1 = R(rt.Rnd(), 199);
-    int16_t x2 = R(rt.Rnd(), 319);
-    int16_t y2 = R(rt.Rnd(), 199);
-    int16_t colour = R(rt.Rnd(), 255);
+    int16_t x1 = ScaledRounded(rt.Rnd(), 319);
+    int16_t y1 = ScaledRounded(rt.Rnd(), 199);
+    int16_t x2 = ScaledRounded(rt.Rnd(), 319);
+    int16_t y2 = ScaledRounded(rt.Rnd(), 199);
+    int16_t colour = ScaledRounded(rt.Rnd(), 255);
     DrawLine(target, x1, y1, x2, y2, colour);
   }
   {
-    const int16_t x1 = R(rt.Rnd(), 319);
-    const int16_t x2 = R(rt.Rnd(), 319);
-    const int16_t y = R(rt.Rnd(), 199);
-    const int16_t colour = R(rt.Rnd(), 255);
+    const int16_t x1 = ScaledRounded(rt.Rnd(), 319);
+    const int16_t x2 = ScaledRounded(rt.Rnd(), 319);
+    const int16_t y = ScaledRounded(rt.Rnd(), 199);
+    const int16_t colour = ScaledRounded(rt.Rnd(), 255);
     HLine(target, x1, x2, y, colour);
   }
   {
-    const int16_t x = R(rt.Rnd(), 319);
-    const int16_t y1 = R(rt.Rnd(), 199);
-    const int16_t y2 = R(rt.Rnd(), 199);
-    const int16_t colour = R(rt.Rnd(), 255);
+    const int16_t x = ScaledRounded(rt.Rnd(), 319);
+    const int16_t y1 = ScaledRounded(rt.Rnd(), 199);
+    const int16_t y2 = ScaledRounded(rt.Rnd(), 199);
+    const int16_t colour = ScaledRounded(rt.Rnd(), 255);
     VLine(target, x, y1, y2, colour);
   }
   {
     RandomCorners t = DrawCorners([&] { return rt.Rnd(); });
-    int16_t colour = R(rt.Rnd(), 255);
+    int16_t colour = ScaledRounded(rt.Rnd(), 255);
     PaintTriangle(target, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, colour);
   }
   {
-    const int16_t x = R(rt.Rnd(), 319);
-    const int16_t y = R(rt.Rnd(), 199);
+    const int16_t x = ScaledRounded(rt.Rnd(), 319);
+    const int16_t y = ScaledRounded(rt.Rnd(), 199);
     PutBlock(target, x, y, sprite, kSpriteOffset);
   }
   {
-    const int16_t x = R(rt.Rnd(), 319);
-    const int16_t y = R(rt.Rnd(), 199);
+    const int16_t x = ScaledRounded(rt.Rnd(), 319);
+    const int16_t y = ScaledRounded(rt.Rnd(), 199);
     PutBlockTransparent(target, x, y, sprite, kSpriteOffset);
   }
 }

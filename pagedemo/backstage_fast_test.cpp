@@ -211,7 +211,7 @@ TEST_F(Program, OffScreenRoundsLeaveTheScreenBlackUntilTheCopy) {
 
   // Phase 2 starts from a screen of one random colour and draws on it.
   Page& screen = rt.screen();
-  const int16_t background = R(rt.Rnd(), 255);
+  const int16_t background = ScaledRounded(rt.Rnd(), 255);
   FillPage(screen, background);
   for (int round = 1; round <= kRounds; ++round) backstage_fast::DrawRound(rt, screen, *sprite);
   ASSERT_GE(run.shots.size(), 2u);
@@ -222,22 +222,25 @@ TEST_F(Program, OffScreenRoundsLeaveTheScreenBlackUntilTheCopy) {
 // vertical span, a filled triangle, the sprite opaque and transparent, each
 // value drawn in the order of the arguments.
 void StatedRound(platform::Runtime& rt, Page& target, const BlockBuffer& sprite) {
-  const int16_t px = R(rt.Rnd(), 319), py = R(rt.Rnd(), 199), pc = R(rt.Rnd(), 255);
+  // A random value as a whole number or a real, each drawn afresh.
+  auto whole = [&](int n) { return ScaledRounded(rt.Rnd(), n); };
+  auto real = [&](int n) { return Scaled(rt.Rnd(), n); };
+  const int16_t px = whole(319), py = whole(199), pc = whole(255);
   PutPixel(target, px, py, pc);
-  int16_t lx1 = R(rt.Rnd(), 319), ly1 = R(rt.Rnd(), 199), lx2 = R(rt.Rnd(), 319), ly2 = R(rt.Rnd(), 199);
-  int16_t lc = R(rt.Rnd(), 255);
+  int16_t lx1 = whole(319), ly1 = whole(199), lx2 = whole(319), ly2 = whole(199);
+  int16_t lc = whole(255);
   DrawLine(target, lx1, ly1, lx2, ly2, lc);
-  const int16_t hx1 = R(rt.Rnd(), 319), hx2 = R(rt.Rnd(), 319), hy = R(rt.Rnd(), 199), hc = R(rt.Rnd(), 255);
+  const int16_t hx1 = whole(319), hx2 = whole(319), hy = whole(199), hc = whole(255);
   HLine(target, hx1, hx2, hy, hc);
-  const int16_t vx = R(rt.Rnd(), 319), vy1 = R(rt.Rnd(), 199), vy2 = R(rt.Rnd(), 199), vc = R(rt.Rnd(), 255);
+  const int16_t vx = whole(319), vy1 = whole(199), vy2 = whole(199), vc = whole(255);
   VLine(target, vx, vy1, vy2, vc);
-  float tx1 = F(rt.Rnd(), 319), ty1 = F(rt.Rnd(), 199), tx2 = F(rt.Rnd(), 319), ty2 = F(rt.Rnd(), 199);
-  float tx3 = F(rt.Rnd(), 319), ty3 = F(rt.Rnd(), 199);
-  int16_t tc = R(rt.Rnd(), 255);
+  float tx1 = real(319), ty1 = real(199), tx2 = real(319), ty2 = real(199);
+  float tx3 = real(319), ty3 = real(199);
+  int16_t tc = whole(255);
   PaintTriangle(target, tx1, ty1, tx2, ty2, tx3, ty3, tc);
-  const int16_t ox = R(rt.Rnd(), 319), oy = R(rt.Rnd(), 199);
+  const int16_t ox = whole(319), oy = whole(199);
   PutBlock(target, ox, oy, sprite, 0);
-  const int16_t sx = R(rt.Rnd(), 319), sy = R(rt.Rnd(), 199);
+  const int16_t sx = whole(319), sy = whole(199);
   PutBlockTransparent(target, sx, sy, sprite, 0);
 }
 
@@ -260,10 +263,10 @@ TEST(BackstageFast, EachRoundDrawsItsFiguresInTheStatedOrder) {
   platform::DrawFace(rt);
   GrabBlock(screen, 0, 0, 16, 16, *sprite, 0);
   FillPage(screen, 0);
-  FillPage(*page, R(rt.Rnd(), 255));
+  FillPage(*page, ScaledRounded(rt.Rnd(), 255));
   for (int round = 1; round <= 500; ++round) StatedRound(rt, *page, *sprite);
   EXPECT_TRUE(std::equal(page->bytes, page->bytes + kPictureBytes, run.shots[0].begin())) << "phase 1's page";
-  FillPage(screen, R(rt.Rnd(), 255));
+  FillPage(screen, ScaledRounded(rt.Rnd(), 255));
   for (int round = 1; round <= 500; ++round) StatedRound(rt, screen, *sprite);
   EXPECT_TRUE(std::equal(screen.bytes, screen.bytes + kPictureBytes, run.shots[1].begin()))
       << "phase 2 on a screen of one random colour";

@@ -321,20 +321,23 @@ TEST(BackstageProgram, PictureAtEveryWaitAndAtTheEnd) {
 // pixel, an opaque and a transparent sprite, each value drawn in the order of
 // the arguments.
 void StatedRound(platform::Runtime& rt, Page& target, BlockBuffer& sprite) {
+  // A random value as a whole number or a real, each drawn afresh.
+  auto whole = [&](int n) { return ScaledRounded(rt.Rnd(), n); };
+  auto real = [&](int n) { return Scaled(rt.Rnd(), n); };
   platform::Machine& m = rt.machine();
   uint16_t at = 0;
-  int16_t lx1 = R(rt.Rnd(), 319), ly1 = R(rt.Rnd(), 199), lx2 = R(rt.Rnd(), 319), ly2 = R(rt.Rnd(), 199);
-  int16_t line_colour = R(rt.Rnd(), 255);
+  int16_t lx1 = whole(319), ly1 = whole(199), lx2 = whole(319), ly2 = whole(199);
+  int16_t line_colour = whole(255);
   BufferLine(m, target, lx1, ly1, lx2, ly2, line_colour);
-  float tx1 = F(rt.Rnd(), 319), ty1 = F(rt.Rnd(), 199), tx2 = F(rt.Rnd(), 319), ty2 = F(rt.Rnd(), 199);
-  float tx3 = F(rt.Rnd(), 319), ty3 = F(rt.Rnd(), 199);
-  int16_t triangle_colour = R(rt.Rnd(), 255);
+  float tx1 = real(319), ty1 = real(199), tx2 = real(319), ty2 = real(199);
+  float tx3 = real(319), ty3 = real(199);
+  int16_t triangle_colour = whole(255);
   BufferTriangle(m, target, tx1, ty1, tx2, ty2, tx3, ty3, triangle_colour);
-  int16_t px = R(rt.Rnd(), 319), py = R(rt.Rnd(), 199), red = 4;
+  int16_t px = whole(319), py = whole(199), red = 4;
   BufferPset(m, target, px, py, red);
-  int16_t ox = R(rt.Rnd(), 319), oy = R(rt.Rnd(), 199);
+  int16_t ox = whole(319), oy = whole(199);
   BufferPut(m, target, ox, oy, sprite, at);
-  int16_t sx = R(rt.Rnd(), 319), sy = R(rt.Rnd(), 199);
+  int16_t sx = whole(319), sy = whole(199);
   BufferPutTransparent(m, target, sx, sy, sprite, at);
 }
 
@@ -357,7 +360,7 @@ TEST(BackstageProgram, EachRoundDrawsItsFiguresInTheStatedOrder) {
   rt.Randomize(rt.Timer());
   platform::DrawFace(rt);
   GrabBlock(screen, 0, 0, 16, 16, *sprite, 0);
-  FillPage(*page, R(rt.Rnd(), 255));
+  FillPage(*page, ScaledRounded(rt.Rnd(), 255));
   for (int round = 1; round <= 50; ++round) StatedRound(rt, *page, *sprite);
   EXPECT_TRUE(std::equal(page->bytes, page->bytes + kPictureBytes, run.shots[0].begin())) << "phase 1's page";
   FillPage(screen, 0);

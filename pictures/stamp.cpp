@@ -15,8 +15,8 @@ using BlitRoutine = void (*)(platform::Machine&, int16_t&, int16_t&, BlockBuffer
 // 51 stamps; x is drawn before y. Round(r * 320) can be 320, off the screen.
 void StampFaces(platform::Runtime& rt, BlockBuffer& face, BlitRoutine blit) {
   for (int i = 0; i <= 50; ++i) {
-    int16_t x = R(rt.Rnd(), 320);
-    int16_t y = R(rt.Rnd(), 199);
+    int16_t x = ScaledRounded(rt.Rnd(), 320);
+    int16_t y = ScaledRounded(rt.Rnd(), 199);
     blit(rt.machine(), x, y, face);
   }
 }

@@ -206,8 +206,8 @@ std::vector<std::vector<uint8_t>> ReferencePictures() {
   rt.FloodFill(0, 0, 1, -1);
   rt.Print("Blit");
   for (int i = 0; i <= 50; ++i) {
-    const int16_t x = R(rt.Rnd(), 320);
-    const int16_t y = R(rt.Rnd(), 199);
+    const int16_t x = ScaledRounded(rt.Rnd(), 320);
+    const int16_t y = ScaledRounded(rt.Rnd(), 199);
     PutBlock(screen, x, y, *face, 0);
   }
   pictures.push_back(Raw(screen, machine.dac()));
@@ -217,8 +217,8 @@ std::vector<std::vector<uint8_t>> ReferencePictures() {
   rt.MoveCursor(1, 1);
   rt.Print("Blittrans");
   for (int i = 0; i <= 50; ++i) {
-    const int16_t x = R(rt.Rnd(), 320);
-    const int16_t y = R(rt.Rnd(), 199);
+    const int16_t x = ScaledRounded(rt.Rnd(), 320);
+    const int16_t y = ScaledRounded(rt.Rnd(), 199);
     PutBlockTransparent(screen, x, y, *face, 0);
   }
   pictures.push_back(Raw(screen, machine.dac()));

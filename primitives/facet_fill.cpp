@@ -76,7 +76,7 @@ void RunFacetFill(platform::Runtime& rt) {
   rt.Randomize(rt.Timer());
   for (float i = 0; i <= 400; i = i + 1) {
     RandomCorners t = DrawCorners([&] { return rt.Rnd(); });
-    float c = F(rt.Rnd(), 255);
+    float c = Scaled(rt.Rnd(), 255);
     FillTriangle(rt, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, c);
   }
   rt.WaitForKey();

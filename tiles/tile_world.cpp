@@ -13,7 +13,7 @@ void DrawTilePicture(platform::Runtime& rt, float left, float base) {
   for (float y = 0; y <= 19; y += 1) {
     for (float x = left; x <= left + 19; x += 1) {
       float r = rt.Rnd();
-      float colour = F(r, 5) + base;
+      float colour = Scaled(r, 5) + base;
       PutPixel(screen, RoundToInt16(x), RoundToInt16(y), RoundToInt16(colour));
     }
   }
@@ -31,7 +31,7 @@ void MakeMap(platform::Runtime& rt, TileMap& map) {
     for (float c = 0; c <= kMapColumns - 1; c += 1) {
       float rnd = rt.Rnd();
       int16_t& cell = map(RoundToInt16(c), RoundToInt16(r));
-      cell = RoundToInt16(F(rnd, 2) - 1.0f);
+      cell = RoundToInt16(Scaled(rnd, 2) - 1.0f);
       if (cell < 0) cell = 0;
     }
   }

@@ -85,7 +85,7 @@ void Dererori::CastRays(Display& display) {
   const int32_t col_edge = RoundToInt32(x) / 64 * 64;
   // The strips of the columns never overlap, so they are drawn all at once
   // after the rays, the same picture as one at a time.
-  std::array<Slice, kViewColumns> slices;
+  std::array<WallStrip, kViewColumns> slices;
 
   for (int c = 0; c < kViewColumns; ++c) {
     const float fish_eye = CosTable[std::abs(k - a)];

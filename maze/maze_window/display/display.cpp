@@ -97,22 +97,22 @@ void Display::BlitPicture(int n, int x, int y, bool transparent) {
 }
 
 void Display::BlitSlice(int n, int column, int top, int bottom, int u) {
-  const Slice slice{column, top, bottom, u};
+  const WallStrip slice{column, top, bottom, u};
   BlitSlices(n, {&slice, 1});
 }
 
-void Display::BlitSlices(int n, std::span<const Slice> slices) {
+void Display::BlitSlices(int n, std::span<const WallStrip> slices) {
   (void)n;
   const Surface* wall = picture(1);
   if (wall == nullptr || wall->height() < kSliceRows) return;
   // A slice draws nothing when it is empty or off the sides of either surface.
-  auto drawable = [&](const Slice& s) {
+  auto drawable = [&](const WallStrip& s) {
     return s.top < s.bottom && s.column >= 0 && s.column < back_.width() && s.u >= 0 && s.u < wall->width();
   };
   int us[kMaxRun];
   std::size_t i = 0;
   while (i < slices.size()) {
-    const Slice& s = slices[i];
+    const WallStrip& s = slices[i];
     if (!drawable(s)) {
       ++i;
       continue;
@@ -122,7 +122,7 @@ void Display::BlitSlices(int n, std::span<const Slice> slices) {
     int count = 0;
     us[count++] = s.u;
     while (count < kMaxRun && i + count < slices.size()) {
-      const Slice& next = slices[i + count];
+      const WallStrip& next = slices[i + count];
       if (next.column != s.column + count || next.top != s.top || next.bottom != s.bottom || !drawable(next)) break;
       us[count++] = next.u;
     }

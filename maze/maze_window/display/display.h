@@ -18,7 +18,7 @@ namespace maze_window {
 
 // One wall strip for BlitSlices: back-buffer column, rows top to bottom
 // (exclusive), texture column u.
-struct Slice {
+struct WallStrip {
   int column = 0;
   int top = 0;
   int bottom = 0;
@@ -57,7 +57,7 @@ class Display {
   // Draws the slices as one BlitSlice(n, ...) per slice in the given order
   // would. Slices of neighbouring columns with the same top and bottom are
   // drawn together, row by row.
-  void BlitSlices(int n, std::span<const Slice> slices);
+  void BlitSlices(int n, std::span<const WallStrip> slices);
   // Exchanges the back buffer and the visible surface and shows the new one.
   void FlipScreen();
   // Restores the display (nothing shown) and releases surfaces and pictures.

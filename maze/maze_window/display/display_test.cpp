@@ -236,28 +236,28 @@ struct SliceSet {
   const char* name;
   int width;
   int height;
-  std::vector<Slice> slices;
+  std::vector<WallStrip> slices;
   int wall_height = 64;
 };
 
 void PrintTo(const SliceSet& set, std::ostream* os) { *os << set.name; }
 
 // `count` neighbouring columns from `column` on, all with the same rows, texture columns from u on.
-std::vector<Slice> Side(int column, int count, int top, int bottom, int u = 0) {
-  std::vector<Slice> slices;
+std::vector<WallStrip> Side(int column, int count, int top, int bottom, int u = 0) {
+  std::vector<WallStrip> slices;
   for (int i = 0; i < count; ++i) slices.push_back({column + i, top, bottom, (u + i) % 64});
   return slices;
 }
 
-std::vector<Slice> Joined(std::initializer_list<std::vector<Slice>> parts) {
-  std::vector<Slice> slices;
+std::vector<WallStrip> Joined(std::initializer_list<std::vector<WallStrip>> parts) {
+  std::vector<WallStrip> slices;
   for (const auto& part : parts) slices.insert(slices.end(), part.begin(), part.end());
   return slices;
 }
 
 // A view's worth: a half height that changes every few columns, as the caster gives.
-std::vector<Slice> View(int height) {
-  std::vector<Slice> slices;
+std::vector<WallStrip> View(int height) {
+  std::vector<WallStrip> slices;
   for (int c = 0; c < 320; ++c) {
     const int half = 5 + (c / 3 * 37) % (height + 40);
     slices.push_back({c, height / 2 - half, height / 2 + half, (c * 5) % 64});
@@ -276,7 +276,7 @@ TEST_P(DisplaySlicesTest, GiveThePictureOfOneStretchedCopyPerSlice) {
   display.SetForeColor(0, 0, 255);
   display.DrawBox(0, 0, set.width, set.height);
   platform::forms::Surface want = display.back_buffer();
-  for (const Slice& s : set.slices) {
+  for (const WallStrip& s : set.slices) {
     platform::forms::CopyStretchedStrip(*display.picture(1), s.u, 0, 63, want, s.column, s.top, s.bottom);
   }
   display.BlitSlices(1, set.slices);
@@ -301,10 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
         SliceSet{"tallest", 320, 200, Side(70, 3, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())},
         SliceSet{"over_the_sides", 320, 200, Joined({Side(-3, 6, 50, 150), Side(316, 7, 50, 150)})},
         SliceSet{"texture_columns_off_the_picture", 320, 200,
-                 std::vector<Slice>{{80, 10, 90, 5}, {81, 10, 90, -1}, {82, 10, 90, 64}, {83, 10, 90, 63}}},
+                 std::vector<WallStrip>{{80, 10, 90, 5}, {81, 10, 90, -1}, {82, 10, 90, 64}, {83, 10, 90, 63}}},
         SliceSet{"a_column_twice", 320, 200,
-                 std::vector<Slice>{{90, 10, 90, 5}, {90, 10, 90, 9}, {91, 10, 90, 1}, {90, 50, 60, 2}}},
-        SliceSet{"columns_backwards", 320, 200, std::vector<Slice>{{95, 10, 90, 5}, {94, 10, 90, 9}, {93, 10, 90, 1}}},
+                 std::vector<WallStrip>{{90, 10, 90, 5}, {90, 10, 90, 9}, {91, 10, 90, 1}, {90, 50, 60, 2}}},
+        SliceSet{"columns_backwards", 320, 200, std::vector<WallStrip>{{95, 10, 90, 5}, {94, 10, 90, 9}, {93, 10, 90, 1}}},
         SliceSet{"more_neighbours_than_drawn_together", 320, 200, Side(10, 300, 20, 180)},
         SliceSet{"a_view", 320, 200, View(200)},
         SliceSet{"a_view_in_the_large_mode", 640, 480, View(200)},
