@@ -18,7 +18,6 @@
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
-#include "platform/runtime/face.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/test_folder.h"
 
@@ -251,17 +250,11 @@ TEST(BackstageFast, EachRoundDrawsItsFiguresInTheStatedOrder) {
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);
 
-  platform::TestHost host;
-  host.seconds = 100;
-  platform::Machine machine(host);
-  platform::Runtime rt(machine);
-  Page& screen = machine.video();
-  auto page = MakePage();
-  auto sprite = MakeBlockBuffer();
-  rt.SetGraphicsMode();
-  rt.Randomize(rt.Timer());
-  platform::DrawFace(rt);
-  GrabBlock(screen, 0, 0, 16, 16, *sprite, 0);
+  FaceStart start(100);
+  platform::Runtime& rt = start.rt;
+  Page& screen = start.machine.video();
+  auto& page = start.page;
+  auto& sprite = start.sprite;
   FillPage(screen, 0);
   FillPage(*page, ScaledRounded(rt.Rnd(), 255));
   for (int round = 1; round <= 500; ++round) StatedRound(rt, *page, *sprite);

@@ -118,16 +118,27 @@ std::vector<int> StartTimes(const std::vector<Shown>& shown) {
   return starts;
 }
 
-// Every pixel of the picture has one colour.
-bool Uniform(const Shown& s) {
-  for (std::size_t i = 3; i < s.rgb.size(); i += 3) {
-    if (!std::equal(s.rgb.begin(), s.rgb.begin() + 3, s.rgb.begin() + static_cast<std::ptrdiff_t>(i))) return false;
+// Every pixel of the rows first_row to end_row - 1 has one colour.
+bool OneColour(const Shown& s, int first_row, int end_row) {
+  const auto first = s.rgb.begin() + static_cast<std::ptrdiff_t>(first_row) * 320 * 3;
+  const auto end = s.rgb.begin() + static_cast<std::ptrdiff_t>(end_row) * 320 * 3;
+  for (auto pixel = first + 3; pixel != end; pixel += 3) {
+    if (!std::equal(first, first + 3, pixel)) return false;
   }
   return true;
 }
 
+bool Uniform(const Shown& s) { return OneColour(s, 0, 200); }
+
 // A picture held at a wait for a key: headless, a second (the last one is held longer).
 constexpr int kHeldAtAWait = 90;
+
+// The first picture held at a wait; shown.size() when there is none.
+std::size_t FirstHeld(const std::vector<Shown>& shown) {
+  std::size_t i = 0;
+  while (i < shown.size() && shown[i].delay < kHeldAtAWait) ++i;
+  return i;
+}
 
 class RecordingTest : public ::testing::Test {
  protected:
@@ -152,9 +163,8 @@ TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {
     return std::vector<uint8_t>{s.rgb[at], s.rgb[at + 1], s.rgb[at + 2]};
   };
   // The boxes are drawn, in a pass that takes a while; then the wait holds them.
-  const auto held = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.delay >= kHeldAtAWait; });
-  ASSERT_NE(held, shown.end());
-  const std::size_t boxes = static_cast<std::size_t>(held - shown.begin());
+  const std::size_t boxes = FirstHeld(shown);
+  ASSERT_LT(boxes, shown.size());
   EXPECT_EQ(pixel(shown[boxes], 248, 12), (std::vector<uint8_t>{255, 255, 255}));
   // Then darker with every frame until black, each frame with its own palette.
   int previous = 255 * 3 + 1;
@@ -191,8 +201,7 @@ Fade FadeOf(const fs::path& gif, const std::vector<std::string>& speed) {
   std::vector<Shown> shown = Decode(gif, width, height);
   const std::vector<int> starts = StartTimes(shown);
   auto white = [](const Shown& s) { return s.rgb[(12 * 320 + 248) * 3]; };  // the box of colour 15
-  std::size_t first = 0;
-  while (first < shown.size() && shown[first].delay < kHeldAtAWait) ++first;  // the boxes, held at the wait
+  const std::size_t first = FirstHeld(shown);  // the boxes, held at the wait
   std::size_t black = first;
   while (black < shown.size() && white(shown[black]) != 0) ++black;
   if (black == shown.size()) {
@@ -233,22 +242,14 @@ TEST_P(PhaseTest, PhaseTwoBuildsUpVisiblyAndTheCopyIsQuickerThanIt) {
   std::vector<Shown> shown = Decode(gif, width, height);
   const std::vector<int> starts = StartTimes(shown);
   // The page, held at the first wait; the copy began after the last black picture before it.
-  std::size_t page = 0;
-  while (page < shown.size() && shown[page].delay < kHeldAtAWait) ++page;
+  const std::size_t page = FirstHeld(shown);
   ASSERT_LT(page + 1, shown.size());
   std::size_t copy = page;
   while (copy > 0 && !Uniform(shown[copy - 1])) --copy;
   const int copy_time = starts[page] - starts[copy] + 1;  // and the scan-out that shows it done
   // Phase 2: from the screen filled with one colour (its bottom row is done) to the last picture.
-  auto bottom_row_filled = [](const Shown& s) {
-    const auto row = s.rgb.begin() + 199 * 320 * 3;
-    for (int x = 1; x < 320; ++x) {
-      if (!std::equal(row, row + 3, row + 3 * x)) return false;
-    }
-    return true;
-  };
   std::size_t phase2 = page + 1;
-  while (phase2 < shown.size() && !bottom_row_filled(shown[phase2])) ++phase2;
+  while (phase2 < shown.size() && !OneColour(shown[phase2], 199, 200)) ++phase2;
   ASSERT_LT(phase2, shown.size());
   const std::size_t last = shown.size() - 1;
   const int phase2_time = starts[last] - starts[phase2];
@@ -270,8 +271,7 @@ TEST_F(RecordingTest, TheRandomTrianglesBuildUpOverManyPictures) {
   int width = 0, height = 0;
   std::vector<Shown> shown = Decode(gif, width, height);
   // The fixed pair held at the first wait, then the 401 until the last picture.
-  std::size_t pair = 0;
-  while (pair < shown.size() && shown[pair].delay < kHeldAtAWait) ++pair;
+  const std::size_t pair = FirstHeld(shown);
   ASSERT_LT(pair, shown.size());
   EXPECT_GE(shown.size() - 1 - pair, 10u);
 }
@@ -284,14 +284,8 @@ TEST_F(RecordingTest, TheFlipbooksFiguresChangeEveryTenthOfASecond) {
   std::vector<Shown> shown = Decode(gif, width, height);
   // The picture is loaded (bottom row first) and cut; from the first copy on,
   // the top of the screen is one colour and only the figure changes.
-  auto top_blank = [](const Shown& s) {
-    for (std::size_t i = 3; i < 3 * 320 * 90; i += 3) {
-      if (!std::equal(s.rgb.begin(), s.rgb.begin() + 3, s.rgb.begin() + static_cast<std::ptrdiff_t>(i))) return false;
-    }
-    return true;
-  };
   std::size_t first = shown.size();
-  while (first > 0 && top_blank(shown[first - 1])) --first;
+  while (first > 0 && OneColour(shown[first - 1], 0, 90)) --first;
   ASSERT_LT(first + 5, shown.size());
   for (std::size_t i = first + 1; i + 1 < shown.size(); ++i) {
     EXPECT_GE(shown[i].delay, 10) << i;

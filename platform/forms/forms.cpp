@@ -60,6 +60,14 @@ void DottedRect(Surface& target, Rect rect, uint16_t colour) {
 
 bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// The index of the button under pixel (x, y), or -1.
+int ButtonAt(const std::vector<Button*>& buttons, int x, int y) {
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (Inside(ButtonRect(*buttons[i]), x, y)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void DrawButton(Surface& target, const Button& button, bool focused, bool pressed) {
   const Rect outer = ButtonRect(button);
   Rect r = outer;
@@ -183,32 +191,27 @@ void Application::Dispatch(Form& form, const InputEvent& event) {
       }
       break;
     }
-    case InputEvent::Kind::kMouseDown:
+    case InputEvent::Kind::kMouseDown: {
       // A button pressed with the mouse looks pressed in until the button is let go.
-      for (int i = 0; i < count; ++i) {
-        if (Inside(ButtonRect(*form.buttons_[i]), event.x, event.y)) {
-          form.pressed_ = i;
-          form.focus_ = i;
-          if (shown_) ShowForm(form);
-          return;
-        }
-      }
+      const int under = ButtonAt(form.buttons_, event.x, event.y);
+      if (under < 0) break;
+      form.pressed_ = under;
+      form.focus_ = under;
+      if (shown_) ShowForm(form);
       break;
+    }
     case InputEvent::Kind::kMouseUp: {
       // A click acts on release, over the button it began on.
       const int pressed = form.pressed_;
+      const int under = ButtonAt(form.buttons_, event.x, event.y);
       form.pressed_ = -1;
-      if (pressed >= 0) {
-        if (Inside(ButtonRect(*form.buttons_[pressed]), event.x, event.y)) {
-          PressButton(form, pressed);
-        } else if (shown_) {
-          ShowForm(form);
-        }
-        return;
+      if (pressed >= 0 && under == pressed) {
+        PressButton(form, pressed);
+      } else if (pressed >= 0) {
+        if (shown_) ShowForm(form);
+      } else if (under < 0) {
+        form.Click();
       }
-      bool on_button = false;
-      for (int i = 0; i < count; ++i) on_button |= Inside(ButtonRect(*form.buttons_[i]), event.x, event.y);
-      if (!on_button) form.Click();
       break;
     }
     case InputEvent::Kind::kWheel:

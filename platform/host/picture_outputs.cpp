@@ -45,13 +45,12 @@ void PictureOutputs::Presented(const Frame& shown) {
                          on_display_.rgb565 + static_cast<std::size_t>(on_display_.width) * on_display_.height);
     kept_frame_.rgb565 = kept_surface_.data();
   }
-  kept_ = true;
   on_display_ = Frame{};
 }
 
 Frame PictureOutputs::LastDisplayPicture(const Frame& shown) const {
   if (IsDisplayPicture(shown)) return shown;
-  return kept_ ? kept_frame_ : Frame{};
+  return kept_frame_;  // a text frame until a display picture was kept
 }
 
 void PictureOutputs::AtWait(const Frame& shown) {

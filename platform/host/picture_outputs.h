@@ -49,8 +49,7 @@ class PictureOutputs {
   const Options& options_;
   bool keep_;
   Frame on_display_;                  // the display picture shown last, while it is shown
-  // The display picture kept when the program left it.
-  bool kept_ = false;
+  // The display picture kept when the program left it; text before that.
   Frame kept_frame_;
   std::unique_ptr<Page> kept_video_;
   Palette kept_palette_;

@@ -230,9 +230,9 @@ void WindowHost::Show(const Frame& frame) {
 }
 
 void WindowHost::ScanOutIfDue(const Frame& frame, Clock::time_point now) {
-  if (needs_redraw_ || !window_) Show(frame);
-  if (now < next_scan_out_) return;
-  if (frame.kind != FrameKind::kRgb565) Show(frame);
+  const bool due = now >= next_scan_out_;
+  if (needs_redraw_ || !window_ || (due && frame.kind != FrameKind::kRgb565)) Show(frame);
+  if (!due) return;
   next_scan_out_ += kScanOutInterval;
   if (next_scan_out_ <= now) next_scan_out_ = now + kScanOutInterval;
 }
