@@ -22,7 +22,7 @@ start() {  # name args...; sets program_pid and window
   shift
   "$bin/$name" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   program_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1)
+  window=$(find_window --pid "$program_pid")
   [ -n "$window" ] || fail "no $name window appeared"
 }
 # x, y, width and height of the window on the screen.
@@ -92,7 +92,7 @@ gallery_window=$window
 # The list's rows are 20 pixels from y = 40; probe is the twelfth entry.
 xdotool mousemove --window "$window" 40 $((40 + 11 * 20 + 10)) click 1 || fail "cannot click in the gallery"
 xdotool click --repeat 2 --delay 80 1 || fail "cannot double-click in the gallery"
-probe=$(timeout 30 xdotool search --sync --onlyvisible --name '^probe$' | head -n 1)
+probe=$(find_window --name '^probe$')
 [ -n "$probe" ] || fail "a click and a double-click on probe did not start it"
 xdotool windowfocus --sync "$probe" && xdotool key x || fail "cannot end probe"
 focused_gallery() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$gallery_window" ]; }

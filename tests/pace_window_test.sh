@@ -36,7 +36,7 @@ start() {  # name args...
   shift
   "$bin/$name" --window --scale 1 "$@" >"$work/$name.out" 2>"$work/$name.err" &
   program_pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1)
+  window=$(find_window --pid "$program_pid")
   [ -n "$window" ] || fail "no $name window appeared"
 }
 window_size() { xdotool getwindowgeometry "$window" 2>/dev/null | awk '/Geometry/ { print $2 }'; }
@@ -83,7 +83,7 @@ settle
 expect_cpu_at_most "the gallery playing a preview" 30
 gallery_window=$window
 keys Return || fail "cannot start a program from the gallery"
-child=$(timeout 30 xdotool search --sync --onlyvisible --name '^backstage$' | head -n 1)
+child=$(find_window --name '^backstage$')
 [ -n "$child" ] || fail "the gallery did not start backstage"
 child_pid=$(xdotool getwindowpid "$child")
 window=$gallery_window

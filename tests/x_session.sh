@@ -4,6 +4,8 @@
 #   poll TENTHS CMD...   runs CMD every 0.1 s until it succeeds, for at most TENTHS tries
 #   fail MESSAGE         says what failed, shows the .err files of $work, exits 1
 #   start_xvfb [WxH]     a virtual X server on a free display (1024x768); exports DISPLAY
+#   find_window ARGS...  prints the first visible window that xdotool search ARGS finds,
+#                        trying for up to 30 s; prints nothing if none appeared
 #   expect_clean_end NAME ERR
 #                        waits for program_pid to end by itself, then fails
 #                        unless it ended with status 0 and wrote nothing to ERR
@@ -57,6 +59,20 @@ start_xvfb() {  # [WIDTHxHEIGHT], 1024x768 unless given
   poll 100 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=:$(head -n 1 "$work/display")
   export DISPLAY
+}
+
+# A single "xdotool search --sync" dies with BadWindow when some other window
+# goes away while it walks the tree (a program starting or ending), so the
+# search is repeated until it finds the window.
+find_window() {
+  local found tries=300
+  while [ "$tries" -gt 0 ]; do
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    tries=$((tries - 1))
+    sleep 0.1
+  done
+  return 1
 }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
