@@ -93,6 +93,9 @@ WindowHost::WindowHost(const Options& options, std::string program_name, Picture
   if (auto tokens = ParseKeyScript(options.keys, error)) script_ = KeyScript(std::move(*tokens));
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A click that brings the window the focus also acts, as on the windowed
+  // system; otherwise SDL drops a press that arrives with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() + "); try --headless");
   // Without a display SDL falls back to drawing nowhere; only when asked for
@@ -255,15 +258,15 @@ void WindowHost::PushKey(const Key& key) {
 }
 
 void WindowHost::PushEvent(const InputEvent& event) {
-  if (events_wanted_ && !ScriptActive() && events_.size() < kMaxQueuedEvents) events_.push_back(event);
+  // Queued even before the program first asks for events: a key typed as soon
+  // as its window shows reaches it, as on a desktop. Programs that read the
+  // keyboard never ask, and the queue stays at its bound.
+  if (!ScriptActive() && events_.size() < kMaxQueuedEvents) events_.push_back(event);
 }
 
 void WindowHost::PushMouse(const InputEvent& event) {
-  if (events_wanted_) {
-    PushEvent(event);
-  } else if (!ScriptActive() && mouse_.size() < kMaxQueuedEvents) {
-    mouse_.push_back(event);
-  }
+  PushEvent(event);
+  if (!events_wanted_ && !ScriptActive() && mouse_.size() < kMaxQueuedEvents) mouse_.push_back(event);
 }
 
 bool WindowHost::FramePixel(int window_x, int window_y, int& x, int& y) const {
