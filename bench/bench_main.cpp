@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-28s %-20s %8s %8s\n", "benchmark", "baseline", "ratio", "goal");
+  std::printf("\n%-28s %-28s %8s %8s\n", "benchmark", "baseline", "ratio", "goal");
   for (const Goal& goal : Goals()) {
     auto a = reporter.times().find(goal.name);
     auto b = reporter.times().find(goal.baseline);
     if (a == reporter.times().end() || b == reporter.times().end() || b->second <= 0) continue;
     double ratio = a->second / b->second;
-    std::printf("%-28s %-20s %8.3f %8.3f %s\n", goal.name.c_str(), goal.baseline.c_str(), ratio,
+    std::printf("%-28s %-28s %8.3f %8.3f %s\n", goal.name.c_str(), goal.baseline.c_str(), ratio,
                 goal.goal, ratio <= goal.goal ? "ok" : "MISSED");
   }
   benchmark::Shutdown();

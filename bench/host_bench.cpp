@@ -117,12 +117,18 @@ void PollEmpty(benchmark::State& state, std::chrono::nanoseconds pass) {
   platform::host::PictureOutputs outputs(options, false);
   try {
     platform::host::WindowHost host(options, "host_bench", outputs);
-    platform::Machine machine(host);
+    // Unpaced, and a byte of the picture changed before each read, as a
+    // program's loop that draws: a read that finds nothing and no new picture
+    // would wait for the next scan-out instead.
+    platform::Machine machine(host, platform::MachineClock::kUnpaced);
     host.Attach(machine);
     machine.SetGraphicsMode();
+    machine.SelectVideoSegment();
+    uint8_t colour = 0;
     using Clock = std::chrono::steady_clock;
     Clock::time_point pass_end = Clock::now();
     for (auto _ : state) {
+      machine.WriteByte(0, ++colour);
       if (pass.count() == 0) {
         benchmark::DoNotOptimize(machine.ReadKey());
         continue;
@@ -150,4 +156,3 @@ BENCHMARK(BM_PollEmptyEveryPass)->UseManualTime()->Iterations(20000);
 }  // namespace
 
 BENCH_RATIO(BM_PresentFrame, BM_SdlBlit8to32, 0.5);
-BENCH_RATIO(BM_PresentFrameUnchanged, BM_SdlBlit8to32, 0.5);

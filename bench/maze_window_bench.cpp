@@ -1,6 +1,7 @@
 // One maze_window frame into the back buffer at the start position
 // (background, 320 wall slices, and the map view of the mode), flip excluded,
-// against one page copy.
+// against the same frame drawn as written, one stretched slice per column,
+// and against one page copy.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace {
 
-void MazeWindowFrame(benchmark::State& state, bool full_screen) {
+void MazeWindowFrame(benchmark::State& state, bool full_screen, bool slice_by_slice) {
   platform::TestHost host;
   platform::Machine machine(host);
   const std::string folder = MAZE_WINDOW_DATA_DIR;
@@ -25,16 +26,30 @@ void MazeWindowFrame(benchmark::State& state, bool full_screen) {
   view.display.LoadSurface(folder + "\\cloud2.bmp", 320, 200);
   view.maze.BuildTables();
   for (auto _ : state) {
-    view.DrawFrame();
+    if (slice_by_slice) {
+      view.display.BlitPicture(2, 0, 0, false);
+      for (const maze_window::WallStrip& s : view.maze.CastStrips()) {
+        view.display.BlitSlice(1, s.column, s.top, s.bottom, s.u);
+      }
+      if (!full_screen) view.Drawmap();
+    } else {
+      view.DrawFrame();
+    }
     benchmark::ClobberMemory();
   }
 }
 
-void BM_MazeWindowFrame320(benchmark::State& state) { MazeWindowFrame(state, true); }
-void BM_MazeWindowFrame640(benchmark::State& state) { MazeWindowFrame(state, false); }
+void BM_MazeWindowFrame320(benchmark::State& state) { MazeWindowFrame(state, true, false); }
+void BM_MazeWindowFrame640(benchmark::State& state) { MazeWindowFrame(state, false, false); }
+void BM_MazeWindowPlainFrame320(benchmark::State& state) { MazeWindowFrame(state, true, true); }
+void BM_MazeWindowPlainFrame640(benchmark::State& state) { MazeWindowFrame(state, false, true); }
 
 BENCHMARK(BM_MazeWindowFrame320);
 BENCHMARK(BM_MazeWindowFrame640);
+BENCHMARK(BM_MazeWindowPlainFrame320);
+BENCHMARK(BM_MazeWindowPlainFrame640);
+BENCH_RATIO(BM_MazeWindowFrame320, BM_MazeWindowPlainFrame320, 0.6);
+BENCH_RATIO(BM_MazeWindowFrame640, BM_MazeWindowPlainFrame640, 0.6);
 BENCH_RATIO(BM_MazeWindowFrame320, BM_CopyPage, 30);
 BENCH_RATIO(BM_MazeWindowFrame640, BM_CopyPage, 60);
 

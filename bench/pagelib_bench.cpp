@@ -12,12 +12,12 @@
 
 namespace {
 
-// A 20 x 20 block at offset 0; with `holes`, every third pixel is colour 0.
-std::unique_ptr<BlockBuffer> Block20(bool holes) {
+// A width x height block at offset 0; with `holes`, every third pixel is colour 0.
+std::unique_ptr<BlockBuffer> Block(int width, int height, bool holes) {
   auto buffer = MakeBlockBuffer();
-  (*buffer)[0] = 20;
-  (*buffer)[1] = 20;
-  for (int i = 0; i < 400; ++i) {
+  (*buffer)[0] = static_cast<uint8_t>(width);
+  (*buffer)[1] = static_cast<uint8_t>(height);
+  for (int i = 0; i < width * height; ++i) {
     const auto colour = static_cast<uint8_t>(1 + i % 255);
     (*buffer)[static_cast<uint16_t>(2 + i)] = holes && i % 3 == 0 ? 0 : colour;
   }
@@ -74,9 +74,10 @@ BENCHMARK(BM_FillPage);
 BENCH_RATIO(BM_FillPage, BM_Memset64000, 1.1);
 
 // One block call per iteration at (x, y).
-void PutBlockAt(benchmark::State& state, int16_t x, int16_t y, bool transparent) {
+void PutBlockAt(benchmark::State& state, int width, int height, int16_t x, int16_t y,
+                bool transparent) {
   auto page = MakePage();
-  auto buffer = Block20(transparent);
+  auto buffer = Block(width, height, transparent);
   for (auto _ : state) {
     benchmark::DoNotOptimize(x);
     if (transparent) {
@@ -88,18 +89,31 @@ void PutBlockAt(benchmark::State& state, int16_t x, int16_t y, bool transparent)
   }
 }
 
-void BM_PutBlock20Inside(benchmark::State& state) { PutBlockAt(state, 150, 90, false); }
+// The programs' tiles are 20 x 20.
+void BM_PutBlock20Inside(benchmark::State& state) { PutBlockAt(state, 20, 20, 150, 90, false); }
 BENCHMARK(BM_PutBlock20Inside);
 BENCH_RATIO(BM_PutBlock20Inside, BM_CopyPage, 0.05);
 
 // Over the bottom-left corner: 12 of 20 columns and 10 of 20 rows show.
-void BM_PutBlock20Clipped(benchmark::State& state) { PutBlockAt(state, -8, 190, false); }
+void BM_PutBlock20Clipped(benchmark::State& state) { PutBlockAt(state, 20, 20, -8, 190, false); }
 BENCHMARK(BM_PutBlock20Clipped);
 BENCH_RATIO(BM_PutBlock20Clipped, BM_CopyPage, 0.05);
 
-void BM_PutBlockTransparent20(benchmark::State& state) { PutBlockAt(state, 150, 90, true); }
+void BM_PutBlockTransparent20(benchmark::State& state) { PutBlockAt(state, 20, 20, 150, 90, true); }
 BENCHMARK(BM_PutBlockTransparent20);
 BENCH_RATIO(BM_PutBlockTransparent20, BM_CopyPage, 0.1);
+
+// A block of no size the programs use, 45 x 30 (1350 pixels, 3.4 tiles' worth),
+// at an odd column: the general row moves.
+void BM_PutBlock45x30Inside(benchmark::State& state) { PutBlockAt(state, 45, 30, 151, 90, false); }
+BENCHMARK(BM_PutBlock45x30Inside);
+BENCH_RATIO(BM_PutBlock45x30Inside, BM_CopyPage, 0.1);
+
+void BM_PutBlockTransparent45x30(benchmark::State& state) {
+  PutBlockAt(state, 45, 30, 151, 90, true);
+}
+BENCHMARK(BM_PutBlockTransparent45x30);
+BENCH_RATIO(BM_PutBlockTransparent45x30, BM_CopyPage, 0.2);
 
 void BM_HLine320(benchmark::State& state) {
   auto page = MakePage();

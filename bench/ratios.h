@@ -12,6 +12,7 @@ struct RatioGoal {
 }  // namespace bench
 
 // BENCH_RATIO(BM_CopyPage, BM_Memcpy64000, 1.1): report BM_CopyPage's time
-// per iteration divided by BM_Memcpy64000's, with 1.1 as the goal.
+// per iteration divided by BM_Memcpy64000's, with 1.1 as the goal. A benchmark
+// may have a ratio to more than one baseline.
 #define BENCH_RATIO(name, baseline, goal) \
-  static const ::bench::RatioGoal name##_ratio_goal{#name, #baseline, goal}
+  static const ::bench::RatioGoal name##_to_##baseline{#name, #baseline, goal}

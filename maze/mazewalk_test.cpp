@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "maze/mazewalk_plain_view.h"
 #include "pagelib/pagelib.h"
 #include "platform/host/headless_run.h"
 #include "platform/machine/machine.h"
@@ -21,68 +22,6 @@
 
 namespace mazewalk {
 namespace {
-
-// --- A plain caster: the frame stepped as written, one tangent and one cosine
-// a column, the direction tests on the ray angle as it stands. ---------------
-
-struct PlainFound {
-  long distance = 32000;
-  float x = 0, y = 0;
-};
-
-PlainFound PlainSearch(const Map& map, float px, float py, float x, float y, float sx, float sy) {
-  PlainFound found;
-  if (x < 0 || x > 639 || y < 0 || y > 639) return found;
-  for (;;) {
-    if (map.At(std::lrint(x) / 64, std::lrint(y) / 64) != 0) {
-      found.distance = std::lrint(std::sqrt((x - px) * (x - px) + (y - py) * (y - py)));
-      found.x = x;
-      found.y = y;
-      return found;
-    }
-    x = x + sx;
-    y = y + sy;
-    if (x < 0 || x > 639 || y < 0 || y > 639) return found;
-  }
-}
-
-// Half height and colour of each column; only for views whose ray angles stay in -90..360.
-std::vector<ViewColumn> PlainView(const Map& map, const Player& p) {
-  const float f = 0.017453294f;
-  const float px = p.x, py = p.y;
-  std::vector<ViewColumn> view;
-  float theta = static_cast<float>(p.angle) - 30;
-  for (int c = 0; c < 320; ++c) {
-    const float t = std::tan(theta * f + 0.0017453294f);
-    float ay, ya;
-    if (0 <= theta && theta <= 180) {
-      ay = (p.y / 64) * 64 - 1;
-      ya = -64;
-    } else {
-      ay = (p.y / 64) * 64 + 64;
-      ya = 64;
-    }
-    const PlainFound row = PlainSearch(map, px, py, px + (ay - py) / t, ay, ya / t, ya);
-    float bx, xb;
-    if (90 <= theta && theta <= 270) {
-      bx = (p.x / 64) * 64 + 64;
-      xb = 64;
-    } else {
-      bx = (p.x / 64) * 64 - 1;
-      xb = -64;
-    }
-    const PlainFound column = PlainSearch(map, px, py, bx, py + (bx - px) * t, xb, t * xb);
-    const PlainFound& hit = column.distance < row.distance ? column : row;
-    float h = static_cast<float>(17728L / hit.distance);
-    h = h / std::cos(std::fabs(static_cast<float>(p.angle) - theta) * f);
-    const int half = static_cast<int>(std::lrint(h)) / 2;
-    const int16_t colour =
-        hit.distance == 32000 ? 0 : map.At(std::lrint(hit.x) / 64, std::lrint(hit.y) / 64);
-    view.push_back({static_cast<int16_t>(half), colour});
-    theta = theta + 0.1875f;
-  }
-  return view;
-}
 
 // The slice each column of a composed page shows: colour 0 outside it.
 void ExpectPageShows(const Page& page, const std::vector<ViewColumn>& view) {

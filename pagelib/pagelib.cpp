@@ -4,9 +4,7 @@
 #include "pagelib/pagelib.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <utility>
 
 #include "common/video_bus.h"
 
@@ -45,156 +43,84 @@ void CopyWrapped(const Segment& from, uint16_t from_offset, Segment& to, uint16_
   }
 }
 
-// N bytes of a row held in registers. Fixed sizes become single vector loads,
-// stores and blends.
+// N bytes of a row held in registers: a fixed size, which the compiler turns
+// into one vector load, store or blend.
 template <std::size_t N>
-struct Chunk {
+struct Piece {
   uint8_t bytes[N];
 };
 
-template <std::size_t N>
-Chunk<N> Load(const uint8_t* from) {
-  Chunk<N> chunk;
-  std::memcpy(chunk.bytes, from, N);
-  return chunk;
-}
-
-template <std::size_t N>
-void Store(const Chunk<N>& chunk, uint8_t* to) {
-  std::memcpy(to, chunk.bytes, N);
-}
-
-// The block's bytes over the target's: colour-0 bytes keep the target's pixel.
-template <std::size_t N>
-Chunk<N> Blend(const Chunk<N>& block, Chunk<N> target) {
-  for (std::size_t i = 0; i < N; ++i) {
-    target.bytes[i] = block.bytes[i] != 0 ? block.bytes[i] : target.bytes[i];
-  }
-  return target;
-}
-
-// The new bytes of a chunk of the target at `to`.
+// The new bytes of the N at `to`: the block's, or with `kTransparent` the
+// block's over the page's, a colour-0 byte of the block keeping the page's pixel.
 template <bool kTransparent, std::size_t N>
-Chunk<N> Result(const uint8_t* from, const uint8_t* to) {
+Piece<N> NewPiece(const uint8_t* from, const uint8_t* to) {
+  Piece<N> piece;
+  std::memcpy(piece.bytes, from, N);
   if constexpr (kTransparent) {
-    return Blend(Load<N>(from), Load<N>(to));
-  } else {
-    return Load<N>(from);
+    Piece<N> under;  // read whole, so that the blend needs no branch
+    std::memcpy(under.bytes, to, N);
+    for (std::size_t i = 0; i < N; ++i) {
+      piece.bytes[i] = piece.bytes[i] != 0 ? piece.bytes[i] : under.bytes[i];
+    }
   }
+  return piece;
 }
 
-// Moves a row of n bytes, N <= n <= 2 * N, as two chunks that may overlap.
-// Both are worked out before either is stored, so the result is that of
-// moving each byte once.
+template <std::size_t N>
+void Store(const Piece<N>& piece, uint8_t* to) {
+  std::memcpy(to, piece.bytes, N);
+}
+
+// Moves a row of n bytes, N <= n <= 2 * N, as two pieces that may overlap.
+// Both are worked out before either is stored, so every byte is moved once.
 template <bool kTransparent, std::size_t N>
-void MoveTwoChunks(const uint8_t* from, uint8_t* to, std::size_t n) {
-  const Chunk<N> head = Result<kTransparent, N>(from, to);
-  const Chunk<N> tail = Result<kTransparent, N>(from + n - N, to + n - N);
+void MoveTwoPieces(const uint8_t* from, uint8_t* to, std::size_t n) {
+  const Piece<N> head = NewPiece<kTransparent, N>(from, to);
+  const Piece<N> tail = NewPiece<kTransparent, N>(from + n - N, to + n - N);
   Store(head, to);
   Store(tail, to + n - N);
 }
 
-// Moves a row of more than 32 bytes: whole 16-byte chunks, and a last chunk
-// ending at the row's end, worked out first (from the target as it was).
+// Moves a row of more than 32 bytes: 16-byte pieces, the last one ending at
+// the row's end and worked out first, from the page as it was.
 template <bool kTransparent>
 void MoveLongRow(const uint8_t* from, uint8_t* to, std::size_t n) {
-  const Chunk<16> tail = Result<kTransparent, 16>(from + n - 16, to + n - 16);
-  for (std::size_t i = 0; i + 16 < n; i += 16) {
-    Store(Result<kTransparent, 16>(from + i, to + i), to + i);
-  }
+  const Piece<16> tail = NewPiece<kTransparent, 16>(from + n - 16, to + n - 16);
+  for (std::size_t i = 0; i + 16 < n; i += 16) Store(NewPiece<kTransparent, 16>(from + i, to + i), to + i);
   Store(tail, to + n - 16);
 }
 
 template <bool kTransparent>
 void MoveShortRow(const uint8_t* from, uint8_t* to, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) Store(Result<kTransparent, 1>(from + i, to + i), to + i);
+  for (std::size_t i = 0; i < n; ++i) Store(NewPiece<kTransparent, 1>(from + i, to + i), to + i);
 }
 
-// Rows of 20 bytes, the side of the programs' tiles, are by far the commonest.
-constexpr std::size_t kTileSide = 20;
-
-// Moves `rows` opaque rows of exactly N bytes. A constant size compiles to
-// a few moves that do not overlap (20 bytes: one of 16 and one of 4); two
-// overlapping 16-byte stores cost far more when the target is not 4-byte
-// aligned, which it is for every tile of a view at an odd offset. Tile rows
-// go 20 at a time with no loop branch.
-template <std::size_t N>
-void MoveOpaqueRowsOf(const uint8_t* from, std::size_t stride, uint8_t* to, int rows) {
-  if constexpr (N == kTileSide) {
-    static_assert(kTileSide == 20, "the unroll count below");
-    for (; rows >= static_cast<int>(kTileSide); rows -= static_cast<int>(kTileSide)) {
-#pragma GCC unroll 20
-      for (std::size_t r = 0; r < kTileSide; ++r, from += stride, to += kScreenWidth) {
-        std::memcpy(to, from, N);
-      }
-    }
-  }
-  for (; rows > 0; --rows, from += stride, to += kScreenWidth) std::memcpy(to, from, N);
-}
-
-constexpr std::size_t kFixedWidths = 32;
-using FixedRowMover = void (*)(const uint8_t* from, std::size_t stride, uint8_t* to, int rows);
-
-// Entry n moves rows of n bytes, for n = 1 .. kFixedWidths; entry 0 is unused.
-template <std::size_t... I>
-constexpr std::array<FixedRowMover, sizeof...(I) + 1> FixedRowMovers(std::index_sequence<I...>) {
-  return {nullptr, MoveOpaqueRowsOf<I + 1>...};
-}
-constexpr auto kFixedRowMovers = FixedRowMovers(std::make_index_sequence<kFixedWidths>());
-
-// Moves `rows` rows of n bytes each, the block's rows `stride` bytes apart,
-// the page's 320 apart. The row width is the same for every row, so the way
-// of moving it is chosen once.
+// Moves `rows` rows of n bytes, the block's rows `stride` bytes apart, the
+// page's 320 apart. The way of moving a row depends only on its width, so it
+// is chosen once for the block.
 template <bool kTransparent>
 void MoveRows(const uint8_t* from, std::size_t stride, uint8_t* to, std::size_t n, int rows) {
-  if constexpr (!kTransparent) {
-    // Tile rows branch straight to their mover: a frame alternates between
-    // widths (clipped edge tiles, whole tiles), which the table's indirect
-    // jump predicts worse.
-    if (n == kTileSide) {
-      MoveOpaqueRowsOf<kTileSide>(from, stride, to, rows);
-      return;
-    }
-    if (n <= kFixedWidths) {
-      kFixedRowMovers[n](from, stride, to, rows);
-      return;
-    }
-  }
   auto each_row = [&](auto move) {
     for (int r = 0; r < rows; ++r, from += stride, to += kScreenWidth) move(from, to, n);
   };
-  if (n >= 33) {
+  if (n > 32) {
     each_row(MoveLongRow<kTransparent>);
   } else if (n >= 16) {
-    each_row(MoveTwoChunks<kTransparent, 16>);
+    each_row(MoveTwoPieces<kTransparent, 16>);
   } else if (n >= 8) {
-    each_row(MoveTwoChunks<kTransparent, 8>);
+    each_row(MoveTwoPieces<kTransparent, 8>);
   } else if (n >= 4) {
-    each_row(MoveTwoChunks<kTransparent, 4>);
+    each_row(MoveTwoPieces<kTransparent, 4>);
   } else {
     each_row(MoveShortRow<kTransparent>);
   }
 }
 
-// The visible part of a block drawn at (x, y): block columns [first_column,
-// end_column) of block rows [first_row, end_row). Empty when nothing shows.
-struct Visible {
-  int first_column, end_column;
-  int first_row, end_row;
-  bool empty() const { return first_column >= end_column || first_row >= end_row; }
-};
-
-Visible VisiblePart(int x, int y, int width, int height) {
-  return {std::max(0, -x), std::min(width, kLastX + 1 - x),
-          std::max(0, -y), std::min(height, kLastY + 1 - y)};
-}
-
 // A block whose pixels run past the end of the buffer's segment (their 16-bit
 // offsets wrap round to its start): each row is gathered first, then moved.
-// Kept out of DrawBlock so that the common case needs no row buffer.
 template <bool kTransparent>
-[[gnu::noinline]] void DrawWrappedBlock(uint8_t* out, const BlockBuffer& buffer, int first_pixel,
-                                        int width, std::size_t count, int rows) {
+void DrawWrappedBlock(uint8_t* out, const BlockBuffer& buffer, int first_pixel, int width,
+                      std::size_t count, int rows) {
   uint8_t row[256];
   for (int r = 0; r < rows; ++r) {
     const auto pixels = static_cast<uint16_t>(first_pixel + r * width);
@@ -203,42 +129,27 @@ template <bool kTransparent>
   }
 }
 
-// Draws a block whose header gave these sizes.
-template <bool kTransparent>
-[[gnu::always_inline]] inline void DrawBlockOfSize(Page& target, int16_t x, int16_t y,
-                                                   const BlockBuffer& buffer, uint16_t offset,
-                                                   int width, int height) {
-  const Visible part = VisiblePart(x, y, width, height);
-  if (part.empty()) return;
-  const auto count = static_cast<std::size_t>(part.end_column - part.first_column);
-  const int rows = part.end_row - part.first_row;
-  uint8_t* out = target.bytes + Address(x + part.first_column, y + part.first_row);
-  // Most blocks start on their first row; for them the first pixel's address
-  // does not wait for the width read from the header.
-  int first_pixel = offset + 2 + part.first_column;
-  if (part.first_row != 0) first_pixel += part.first_row * width;
-  if (offset + 2 + width * height > static_cast<int>(kSegmentBytes)) {
-    DrawWrappedBlock<kTransparent>(out, buffer, first_pixel, width, count, rows);
-  } else {
-    MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out, count, rows);
-  }
-  ReportBusBytes(target, count * static_cast<std::size_t>(rows));
-}
-
-// A 20 x 20 tile is drawn by a copy of the code in which its sizes are
-// constants. The branch on the header is predicted, so the clipping, the
-// pixel addresses and the row moves go ahead without waiting for the header
-// to be read; in a frame of many tiles that wait was a large part of each call.
+// Draws the block at `offset` with its top left corner at (x, y): the part
+// inside the page is worked out once, then moved row by row.
 template <bool kTransparent>
 void DrawBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, uint16_t offset) {
   const int width = buffer[offset];
   const int height = buffer[static_cast<uint16_t>(offset + 1)];
-  constexpr int kTile = static_cast<int>(kTileSide);
-  if (width == kTile && height == kTile) {
-    DrawBlockOfSize<kTransparent>(target, x, y, buffer, offset, kTile, kTile);
+  // Block columns [first_column, end_column) of rows [first_row, end_row) show.
+  const int first_column = std::max(0, -x), end_column = std::min(width, kLastX + 1 - x);
+  const int first_row = std::max(0, -y), end_row = std::min(height, kLastY + 1 - y);
+  if (first_column >= end_column || first_row >= end_row) return;
+  const auto count = static_cast<std::size_t>(end_column - first_column);
+  const int rows = end_row - first_row;
+  uint8_t* out = target.bytes + Address(x + first_column, y + first_row);
+  const int first_pixel = offset + 2 + first_row * width + first_column;
+  if (offset + 2 + width * height > static_cast<int>(kSegmentBytes)) {
+    DrawWrappedBlock<kTransparent>(out, buffer, first_pixel, width, count, rows);
   } else {
-    DrawBlockOfSize<kTransparent>(target, x, y, buffer, offset, width, height);
+    MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out, count,
+                           rows);
   }
+  ReportBusBytes(target, count * static_cast<std::size_t>(rows));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/machine/random.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tiles/tile_plain_view.h"
 #include "tiles/tile_world.h"
 
 namespace tiles_test {
@@ -67,11 +68,7 @@ inline const TileWorld& Reference() {
   return world;
 }
 
-// The colour of map pixel (mx, my) of the 640 x 400 map.
-inline uint8_t MapPixel(const TileWorld& world, int mx, int my) {
-  int16_t t = world.map(static_cast<int16_t>(mx / 20), static_cast<int16_t>(my / 20));
-  return world.tiles->bytes[402 * t + 2 + (my % 20) * 20 + mx % 20];
-}
+using tiles_plain::MapPixel;
 
 // Whether the 320 x 200 picture shows the map from map pixel (mx, my) on.
 inline testing::AssertionResult ShowsMapFrom(const uint8_t* picture, int mx, int my) {

@@ -75,6 +75,12 @@ int Dererori::FirstRayIndex(int a) {
 }
 
 void Dererori::CastRays(Display& display) {
+  // The strips of the columns never overlap, so they are drawn all at once
+  // after the rays, the same picture as one at a time.
+  display.BlitSlices(1, CastStrips());
+}
+
+std::array<WallStrip, kViewColumns> Dererori::CastStrips() {
   const float x = PlayerX;
   const float y = PlayerY;
   const int a = PlayerAngle;
@@ -83,8 +89,6 @@ void Dererori::CastRays(Display& display) {
   // The cell edges at the player's rounded position, the same for every ray.
   const int32_t row_edge = RoundToInt32(y) / 64 * 64;
   const int32_t col_edge = RoundToInt32(x) / 64 * 64;
-  // The strips of the columns never overlap, so they are drawn all at once
-  // after the rays, the same picture as one at a time.
   std::array<WallStrip, kViewColumns> slices;
 
   for (int c = 0; c < kViewColumns; ++c) {
@@ -181,7 +185,7 @@ void Dererori::CastRays(Display& display) {
     RayEndY[c] = end_y;
     k = (k + 1 == kAngleUnits) ? 0 : k + 1;
   }
-  display.BlitSlices(1, slices);
+  return slices;
 }
 
 }  // namespace maze_window

@@ -55,6 +55,8 @@ struct Dererori {
   static int FirstRayIndex(int a);
   // Draws the 320 wall columns into the back buffer and records the ray ends.
   void CastRays(Display& display);
+  // The wall strip of each column, recording the ray ends; CastRays draws them.
+  std::array<WallStrip, kViewColumns> CastStrips();
 };
 
 }  // namespace maze_window
