@@ -12,9 +12,15 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libpng-dev libgif-dev
           python3 xvfb xdotool x11-utils openbox imagemagick clang libclang-rt-dev)
 
-need_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+# The browser build (scripts/web) and its test: Debian's emscripten, the
+# JavaScript parser its optimizer needs, and headless Chromium.
+WEB_PACKAGES=(emscripten node-acorn chromium-headless-shell)
+WEB_BUILD_DIR="${WEB_BUILD_DIR:-$ROOT/build-web}"
+
+need_packages() {  # [package...]: these, or PACKAGES
+  local wanted=("$@") missing=()
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -41,4 +47,13 @@ PROGRAMS=(backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk m
 build_programs() {  # extra cmake arguments; builds the programs and the gallery's previews only
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
+}
+
+build_web() {  # the browser build into $WEB_BUILD_DIR/site/
+  # Debian's emscripten finds its JavaScript modules only in Debian's node
+  # module folder, which another node first on the path does not search.
+  export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+  emcmake cmake -S "$ROOT" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DPAGEDEMOS_BENCH=OFF -DPAGEDEMOS_PREVIEWS=OFF >/dev/null
+  cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)"
 }

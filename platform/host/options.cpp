@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -12,13 +13,30 @@ namespace platform::host {
 
 namespace {
 
-// Seconds as a plain decimal number (digits with an optional fraction).
+// A plain decimal number: digits with an optional fraction ("12", "0.5", ".5").
+// strtod reads it once the text is known to be no more than that; it rounds
+// correctly, and the C++ library of the browser build has no from_chars for it.
+bool ParseDecimal(const std::string& text, double& value) {
+  int points = 0;
+  int digits = 0;
+  for (char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (points > 1 || digits == 0) return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value);
+}
+
+// Seconds of a day.
 bool ParseSeconds(const std::string& text, double& seconds) {
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
   double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
-  if (value < 0 || value >= 86400) return false;
+  if (!ParseDecimal(text, value) || value >= 86400) return false;
   seconds = value;
   return true;
 }
@@ -31,16 +49,14 @@ bool ParseScale(const std::string& text, int& scale) {
   return true;
 }
 
-// A positive number (digits with an optional fraction), or "max" for no pacing.
+// A positive decimal number, or "max" for no pacing.
 bool ParseSpeed(const std::string& text, double& speed) {
   if (text == "max") {
     speed = kMaxSpeed;
     return true;
   }
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
   double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0) return false;
+  if (!ParseDecimal(text, value) || value <= 0) return false;
   speed = value;
   return true;
 }

@@ -88,6 +88,8 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--time", "0x10"}, "--time: bad number '0x10'"},
       {{"--time", "1e3"}, "--time: bad number '1e3'"},
       {{"--time", "+5"}, "--time: bad number '+5'"},
+      {{"--time", "."}, "--time: bad number '.'"},
+      {{"--time", "1.2.3"}, "--time: bad number '1.2.3'"},
       {{"--scale", "0"}, "--scale: bad number '0'"},
       {{"--scale", "17"}, "--scale: bad number '17'"},
       {{"--scale", "2.5"}, "--scale: bad number '2.5'"},

@@ -1,6 +1,8 @@
 #include "platform/host/picture_files.h"
 
+#ifndef PAGEDEMOS_NO_FILE_FORMATS
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +26,12 @@ std::runtime_error WriteError(const std::filesystem::path& path, const char* rea
 }
 
 void WritePngTo(std::FILE* file, const std::filesystem::path& path, const Frame& frame) {
+#ifdef PAGEDEMOS_NO_FILE_FORMATS
+  // A build without libpng (the browser's): the page saves its pictures itself.
+  (void)file;
+  (void)frame;
+  throw WriteError(path, "PNG files are not written by this build");
+#else
   std::vector<uint8_t> rgb = NativeRgb(frame);
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -35,6 +43,7 @@ void WritePngTo(std::FILE* file, const std::filesystem::path& path, const Frame&
   std::string message = image.message;
   png_image_free(&image);
   if (!written) throw WriteError(path, message.c_str());
+#endif
 }
 
 }  // namespace

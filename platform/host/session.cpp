@@ -7,7 +7,9 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/key_script.h"
 #include "platform/host/program_files.h"
+#ifndef PAGEDEMOS_NO_FILE_FORMATS
 #include "platform/host/recording_host.h"
+#endif
 #include "platform/machine/errors.h"
 
 namespace platform::host {
@@ -44,10 +46,19 @@ std::string PrepareRun(Options& options, const std::string& program_name, const 
 int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,
                const std::string& program_name, const std::string& data_folder,
                const ProgramRun& run, std::ostream& err) {
+#ifdef PAGEDEMOS_NO_FILE_FORMATS
+  // A build without giflib (the browser's) records nothing.
+  if (!options.record.empty()) {
+    err << program_name << ": --record: GIF files are not written by this build\n";
+    return 1;
+  }
+  SessionHost& machine_host = host;
+#else
   // With --record the machine runs on a host that records what this one shows.
   std::optional<RecordingHost> recording;
   if (!options.record.empty()) recording.emplace(host, options.record);
   SessionHost& machine_host = recording ? static_cast<SessionHost&>(*recording) : host;
+#endif
   Machine machine(machine_host, options.speed);
   machine_host.Attach(machine);
   bool drive_d_given = false;
@@ -69,6 +80,7 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
     status = 1;
     report = program_name + ": " + error.what();
   }
+#ifndef PAGEDEMOS_NO_FILE_FORMATS
   if (recording) {
     std::string record_error;
     if (!recording->Finish(machine.CurrentFrame(), machine.clock(), record_error)) {
@@ -76,6 +88,7 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
       status = 1;
     }
   }
+#endif
   try {
     outputs.AtEnd(outputs.LastDisplayPicture(machine.CurrentFrame()), program_name, err);
   } catch (const std::exception& error) {

@@ -1,0 +1,81 @@
+#!/bin/bash
+# The browser build against the native one: every program run in the page by
+# the headless rules (index.html?run=NAME&keys=SCRIPT[&time=SECONDS]) in
+# headless Chromium must end on the same raw picture, byte for byte, and with
+# the same exit status as the native program run with --headless --dump.
+# Usage: web_test.sh BIN_DIR SITE_DIR
+set -u
+bin=$1
+site=$2
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "web test FAILED: $*" >&2; exit 1; }
+
+browser=$(command -v chromium-headless-shell || command -v chromium) || fail "no chromium on the path"
+[ -f "$site/index.html" ] && [ -f "$site/pagedemos.wasm" ] || fail "no site in $site (scripts/web --no-serve builds it)"
+
+# The site on a free port of 127.0.0.1; the server says which.
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.out" | head -n 1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the web server did not start: $(cat "$work/server.err")"
+
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)  # Chromium refuses to start as root otherwise
+
+# page_run NAME KEYS TIME: the page's dump (decoded into $work/page.raw) and status.
+page_run() {
+  local query="run=$1&keys=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$2")"
+  [ -n "$3" ] && query+="&time=$3"
+  timeout 120 "$browser" --headless "${sandbox[@]}" --disable-gpu --disable-background-networking \
+    --disable-component-update --disable-sync --no-first-run --user-data-dir="$work/profile" \
+    --virtual-time-budget=60000 --dump-dom "http://127.0.0.1:$port/index.html?$query" \
+    >"$work/page.html" 2>"$work/browser.err"
+  sed -n 's:.*<pre id="dump">\([^<]*\)</pre>.*:\1:p' "$work/page.html" | base64 -d >"$work/page.raw"
+  page_status=$(sed -n 's:.*<pre id="status">\([^<]*\)</pre>.*:\1:p' "$work/page.html")
+}
+
+# PROGRAM|KEYS|TIME: at least two scripts a program, one for each phase of the phased ones.
+cases=(
+  "backstage||" "backstage|space|" "backstage|space|100"
+  "backstage_fast||" "backstage_fast|space|"
+  "stamp|space|" "stamp|space space|"
+  "flipbook|wait:5|" "flipbook|wait:20|"
+  "tile_hop|d*5 s*3|" "tile_hop|a s*7 d*2|"
+  "tile_glide|d*40 s*25|" "tile_glide|s*10 d*3|"
+  "mazewalk|w*3 d*5|" "mazewalk|a*7 w*2 d|"
+  "dimmer||" "dimmer|enter|"
+  "facet_fill||" "facet_fill|space|"
+  "facet_outline||" "facet_outline|space|"
+  "probe||" "probe|x|"
+  "blank||" "blank|space|"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r program keys time <<<"$entry"
+  args=(--headless --keys "$keys" --dump "$work/native.raw")
+  [ -n "$time" ] && args+=(--time "$time")
+  rm -f "$work/native.raw"
+  "$bin/$program" "${args[@]}" >/dev/null 2>"$work/native.err"
+  native_status=$?
+  page_run "$program" "$keys" "$time"
+  what="$program with keys \"$keys\"${time:+ at time $time}"
+  [ "$page_status" = "$native_status" ] ||
+    fail "$what: the page's status is '$page_status', the native one $native_status"
+  cmp -s "$work/native.raw" "$work/page.raw" ||
+    fail "$what: the page's picture ($(stat -c %s "$work/page.raw") bytes) differs from the native one"
+  echo "  $what: the same $(stat -c %s "$work/page.raw") bytes, status $page_status"
+done
+
+page_run nosuch "" ""
+[ "$page_status" = 2 ] || fail "an unknown program gave status '$page_status', not 2"
+echo "web test passed"
