@@ -45,7 +45,8 @@ page_run() {
   page_status=$(sed -n 's:.*<pre id="status">\([^<]*\)</pre>.*:\1:p' "$work/page.html")
 }
 
-# PROGRAM|KEYS|TIME: at least two scripts a program, one for each phase of the phased ones.
+# PROGRAM|KEYS|TIME: at least two scripts a program, one for each phase of the
+# phased ones, walking and turning in both of maze_window's views.
 cases=(
   "backstage||" "backstage|space|" "backstage|space|100"
   "backstage_fast||" "backstage_fast|space|"
@@ -59,6 +60,8 @@ cases=(
   "facet_outline||" "facet_outline|space|"
   "probe||" "probe|x|"
   "blank||" "blank|space|"
+  "maze_window|enter +up wait:20 -up +right wait:10 -right|" "maze_window|enter +left wait:40 -left space|"
+  "maze_window|tab enter +left wait:8 -left|" "maze_window|tab enter +down wait:6 -down +right wait:30 -right|"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r program keys time <<<"$entry"

@@ -35,6 +35,11 @@ trap cleanup EXIT
 on_failure() { :; }
 fail() {
   echo "$test_name FAILED: $*"
+  # A program that cannot open a window may mean the X server is gone: say so.
+  if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    wait "$xvfb_pid" 2>/dev/null
+    echo "  (the X server $DISPLAY has ended, with status $?)"
+  fi
   on_failure
   for file in "$work"/*.err; do
     [ -s "$file" ] && { echo "--- $file"; cat "$file"; }

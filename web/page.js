@@ -17,7 +17,7 @@ function base64(bytes) {
 
 // The raw picture on the canvas: 64000 palette indices, then 256 entries of
 // red, green, blue from 0 to 63 (as the DAC shows them, c * 255 / 63 rounded);
-// a 16-bit picture is width x height RGB565 values.
+// or a 16-bit picture, width x height little-endian RGB565 values.
 function show(dump) {
   const canvas = document.getElementById("screen");
   const context = canvas.getContext("2d");
@@ -29,8 +29,24 @@ function show(dump) {
       const entry = dump[i] * 3;
       image.data.set([level(palette[entry]), level(palette[entry + 1]), level(palette[entry + 2]), 255], i * 4);
     }
+    canvas.width = 320;
+    canvas.height = 200;
     context.putImageData(image, 0, 0);
+    return;
   }
+  // The 16-bit displays: 320 x 200 or 640 x 480, c * 255 / 31 (green / 63) rounded.
+  const width = dump.length === 320 * 200 * 2 ? 320 : 640;
+  const height = dump.length / 2 / width;
+  if (!Number.isInteger(height) || height === 0) return;
+  const image = context.createImageData(width, height);
+  for (let i = 0; i < width * height; ++i) {
+    const value = dump[2 * i] | dump[2 * i + 1] << 8;
+    image.data.set([Math.round((value >> 11) * 255 / 31), Math.round((value >> 5 & 63) * 255 / 63),
+                    Math.round((value & 31) * 255 / 31), 255], i * 4);
+  }
+  canvas.width = width;
+  canvas.height = height;
+  context.putImageData(image, 0, 0);
 }
 
 function runHeadless(module, params) {

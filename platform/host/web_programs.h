@@ -1,13 +1,16 @@
-// The programs of the browser build's one module: the table is made by the
-// build (web/), one entry for each program added with add_dos_program.
+// The programs of the browser build's one module: the tables are made by the
+// build (web/), an entry for each program of add_dos_program and of
+// add_windows_program.
 #pragma once
 
 #include <span>
 
 #include "platform/host/main.h"
+#include "platform/host/windows_program.h"
 
 namespace platform::host {
 
 std::span<const DosProgramInfo> WebPrograms();
+std::span<const WindowsProgramInfo> WebWindowsPrograms();
 
 }  // namespace platform::host

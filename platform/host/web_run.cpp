@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/bitmap_file.h"
 #include "platform/host/headless_run.h"
 #include "platform/host/web_programs.h"
 
@@ -24,12 +25,18 @@ extern "C" {
 // timer starting at `time` seconds. Returns the exit status: 0, 1 after a
 // run-time error, 2 for a bad option or an unknown program.
 EMSCRIPTEN_KEEPALIVE int pagedemos_run_headless(const char* name, const char* keys, const char* time) {
+  using namespace platform::host;
   last_run = {};
-  for (const platform::host::DosProgramInfo& program : platform::host::WebPrograms()) {
+  std::vector<std::string> args{"--keys", keys};
+  if (*time != '\0') args.insert(args.end(), {"--time", time});
+  for (const DosProgramInfo& program : WebPrograms()) {
     if (std::string_view(program.name) != name) continue;
-    std::vector<std::string> args{"--keys", keys};
-    if (*time != '\0') args.insert(args.end(), {"--time", time});
-    last_run = platform::host::RunHeadless(program, args);
+    last_run = RunHeadless(program, args);
+    return last_run.exit_status;
+  }
+  for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
+    if (std::string_view(program.name) != name) continue;
+    last_run = RunHeadless(program.name, program.data_folder, WindowsRun(program.entry, &ReadBitmapFile), args);
     return last_run.exit_status;
   }
   last_run.exit_status = 2;
@@ -49,6 +56,10 @@ EMSCRIPTEN_KEEPALIVE const char* pagedemos_programs() {
   static std::string names;
   names.clear();
   for (const platform::host::DosProgramInfo& program : platform::host::WebPrograms()) {
+    names += program.name;
+    names += '\n';
+  }
+  for (const platform::host::WindowsProgramInfo& program : platform::host::WebWindowsPrograms()) {
     names += program.name;
     names += '\n';
   }

@@ -5,16 +5,12 @@
 
 namespace platform::host {
 
-ProgramRun WindowsRun(WindowsProgram entry) {
-  return [entry](Machine& machine, const Options& options) { entry(machine, options.data, &ReadSdlBitmap); };
-}
-
 int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program) {
-  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry));
+  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry, &ReadSdlBitmap));
 }
 
 HeadlessRun RunHeadless(const WindowsProgramInfo& program, const std::vector<std::string>& args) {
-  return RunHeadless(program.name, program.data_folder, WindowsRun(program.entry), args);
+  return RunHeadless(program.name, program.data_folder, WindowsRun(program.entry, &ReadSdlBitmap), args);
 }
 
 }  // namespace platform::host

@@ -21,10 +21,13 @@ struct WindowsProgramInfo {
   WindowsProgram entry;
 };
 
-// The entry as a ProgramRun: the folder the options name, the SDL bitmap reader.
-ProgramRun WindowsRun(WindowsProgram entry);
+// The entry as a ProgramRun: the folder the options name, and `reader`.
+inline ProgramRun WindowsRun(WindowsProgram entry, forms::BitmapReader reader) {
+  return [entry, reader](Machine& machine, const Options& options) { entry(machine, options.data, reader); };
+}
 
-// The whole main of the program, as RunDosProgram for a DOS program.
+// The whole main of the program, as RunDosProgram for a DOS program, with
+// the SDL bitmap reader.
 int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program);
 
 // The program run headless inside the calling process, as its main would with --headless.
