@@ -2,7 +2,9 @@
 # The browser build against the native one: every program run in the page by
 # the headless rules (index.html?run=NAME&keys=SCRIPT[&time=SECONDS]) in
 # headless Chromium must end on the same raw picture, byte for byte, and with
-# the same exit status as the native program run with --headless --dump.
+# the same exit status as the native program run with --headless --dump; and
+# a program started from the page's list answers keys sent to its canvas
+# (web_interactive_test.mjs).
 # Usage: web_test.sh BIN_DIR SITE_DIR
 set -u
 bin=$1
@@ -81,4 +83,14 @@ done
 
 page_run nosuch "" ""
 [ "$page_status" = 2 ] || fail "an unknown program gave status '$page_status', not 2"
+
+# Used as a person would: mazewalk from the list, keys to the canvas, Escape.
+echo "in the canvas:"
+"$bin/mazewalk" --headless --dump "$work/start.raw" && "$bin/mazewalk" --headless --keys "d*3" --dump "$work/turned.raw" ||
+  fail "the native mazewalk did not run"
+node=$(command -v node) || fail "no node on the path (Node.js 20.10 or later drives the browser)"
+flags=()
+"$node" -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags=(--experimental-websocket)
+"$node" --no-warnings "${flags[@]}" "$(dirname "$0")/web_interactive_test.mjs" "$browser" \
+  "http://127.0.0.1:$port/index.html" "$work" || fail "the page did not work in the canvas"
 echo "web test passed"

@@ -1,10 +1,15 @@
-// The page of the browser build. With ?run=NAME&keys=SCRIPT (and optionally
-// &time=SECONDS) it runs NAME by the headless rules: the key script typed in
-// order, a virtual timer, the end of the script ends the run. Then it puts the
-// raw picture (the bytes --dump writes) base64-encoded into <pre id="dump">,
-// the exit status into <pre id="status">, a run-time error's line into
-// <pre id="error">, and shows the picture. The form lists the programs.
+// The page of the browser build: the list of programs; a click runs one in
+// the canvas, with the keyboard going to it while the canvas has the focus.
+//
+// With ?run=NAME&keys=SCRIPT (and optionally &time=SECONDS) it runs NAME by
+// the headless rules instead: the key script typed in order, a virtual timer,
+// the end of the script ends the run. Then it puts the raw picture (the bytes
+// --dump writes) base64-encoded into <pre id="dump">, the exit status into
+// <pre id="status"> and a run-time error's line into <pre id="error">.
 "use strict";
+
+const screen = document.getElementById("screen");
+const context = screen.getContext("2d");
 
 function base64(bytes) {
   let text = "";
@@ -15,38 +20,41 @@ function base64(bytes) {
   return btoa(text);
 }
 
-// The raw picture on the canvas: 64000 palette indices, then 256 entries of
-// red, green, blue from 0 to 63 (as the DAC shows them, c * 255 / 63 rounded);
-// or a 16-bit picture, width x height little-endian RGB565 values.
-function show(dump) {
-  const canvas = document.getElementById("screen");
-  const context = canvas.getContext("2d");
-  if (dump.length === 64768) {
-    const image = context.createImageData(320, 200);
-    const palette = dump.subarray(64000);
-    const level = (c) => Math.round(c * 255 / 63);
-    for (let i = 0; i < 64000; ++i) {
-      const entry = dump[i] * 3;
-      image.data.set([level(palette[entry]), level(palette[entry + 1]), level(palette[entry + 2]), 255], i * 4);
-    }
-    canvas.width = 320;
-    canvas.height = 200;
-    context.putImageData(image, 0, 0);
-    return;
+// A picture of red, green, blue bytes on the canvas, at its own size.
+function drawPicture(rgb, width, height) {
+  if (screen.width !== width || screen.height !== height) {
+    screen.width = width;
+    screen.height = height;
   }
-  // The 16-bit displays: 320 x 200 or 640 x 480, c * 255 / 31 (green / 63) rounded.
+  const image = context.createImageData(width, height);
+  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+    image.data[j] = rgb[i];
+    image.data[j + 1] = rgb[i + 1];
+    image.data[j + 2] = rgb[i + 2];
+    image.data[j + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+}
+
+// The raw picture as red, green, blue bytes: 64000 palette indices and 256
+// entries of 6-bit components (c * 255 / 63 rounded), or 16-bit RGB565 values.
+function rawToRgb(dump) {
+  const level = (c, top) => Math.round(c * 255 / top);
+  if (dump.length === 64768) {
+    const rgb = new Uint8Array(64000 * 3);
+    for (let i = 0; i < 64000; ++i) {
+      for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = level(dump[64000 + dump[i] * 3 + k], 63);
+    }
+    return [rgb, 320, 200];
+  }
   const width = dump.length === 320 * 200 * 2 ? 320 : 640;
   const height = dump.length / 2 / width;
-  if (!Number.isInteger(height) || height === 0) return;
-  const image = context.createImageData(width, height);
+  const rgb = new Uint8Array(width * height * 3);
   for (let i = 0; i < width * height; ++i) {
     const value = dump[2 * i] | dump[2 * i + 1] << 8;
-    image.data.set([Math.round((value >> 11) * 255 / 31), Math.round((value >> 5 & 63) * 255 / 63),
-                    Math.round((value & 31) * 255 / 31), 255], i * 4);
+    rgb.set([level(value >> 11, 31), level(value >> 5 & 63, 63), level(value & 31, 31)], i * 3);
   }
-  canvas.width = width;
-  canvas.height = height;
-  context.putImageData(image, 0, 0);
+  return [rgb, width, height];
 }
 
 function runHeadless(module, params) {
@@ -54,32 +62,111 @@ function runHeadless(module, params) {
                               [params.get("run"), params.get("keys") || "", params.get("time") || ""]);
   const size = module.ccall("pagedemos_dump_size", "number", [], []);
   const at = module.ccall("pagedemos_dump", "number", [], []);
-  const dump = new Uint8Array(module.HEAPU8.buffer, at, size);
+  const dump = new Uint8Array(module.HEAPU8.buffer, at, size).slice();
   document.getElementById("error").textContent = module.ccall("pagedemos_error_output", "string", [], []);
   document.getElementById("dump").textContent = base64(dump);
   document.getElementById("status").textContent = String(status);
   document.getElementById("note").textContent =
-      `${params.get("run")} after the keys "${params.get("keys") || ""}": exit status ${status}`;
-  show(dump);
-}
-
-function listPrograms(module, params) {
-  const names = module.ccall("pagedemos_programs", "string", [], []).split("\n").filter(Boolean);
-  const list = document.getElementById("programs");
-  for (const name of names) {
-    const option = document.createElement("option");
-    option.textContent = name;
-    option.selected = name === params.get("run");
-    list.appendChild(option);
+      `${params.get("run")} after the keys "${params.get("keys") || ""}", headless: exit status ${status}`;
+  if (dump.length > 0) {
+    document.getElementById("player").style.display = "block";
+    drawPicture(...rawToRgb(dump));
   }
-  document.querySelector("input[name=keys]").value = params.get("keys") || "";
-  document.getElementById("note").textContent = "The picture a program ends on after the keys, as --headless gives it.";
 }
 
-PagedemosModule().then((module) => {
+// Key names of the key scripts for the keys that type no character.
+const KEY_NAMES = {
+  Escape: "esc", Enter: "enter", " ": "space", Tab: "tab", Backspace: "backspace",
+  ArrowUp: "up", ArrowDown: "down", ArrowLeft: "left", ArrowRight: "right",
+  Home: "home", End: "end", PageUp: "pgup", PageDown: "pgdn",
+};
+
+function keyName(event) {
+  if (KEY_NAMES[event.key]) return KEY_NAMES[event.key];
+  if (/^F([1-9]|1[0-2])$/.test(event.key)) return event.key.toLowerCase();
+  if (event.key.length === 1 && event.key >= " " && event.key <= "~") return event.key;
+  return null;
+}
+
+// The canvas's pixel under a mouse event.
+function pixelOf(event) {
+  const box = screen.getBoundingClientRect();
+  return [Math.floor((event.clientX - box.left) * screen.width / box.width),
+          Math.floor((event.clientY - box.top) * screen.height / box.height)];
+}
+
+function runInCanvas(module, name) {
+  document.getElementById("list").style.display = "none";
+  document.getElementById("player").style.display = "block";
+  document.getElementById("playing").textContent = name;
+  document.getElementById("error").textContent = "";
+  document.getElementById("note").textContent = "";
+  context.fillRect(0, 0, screen.width, screen.height);
+  screen.focus();
+  const keyDown = (event) => {
+    const key = keyName(event);
+    if (key === null || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();  // arrows and space do not scroll the page; Escape and Tab stay in the canvas
+    module.ccall("pagedemos_type", null, ["string"], [key]);
+    if (!event.repeat) module.ccall("pagedemos_key_event", null, ["number", "string"], [1, key]);
+  };
+  const keyUp = (event) => {
+    const key = keyName(event);
+    if (key !== null) module.ccall("pagedemos_key_event", null, ["number", "string"], [0, key]);
+  };
+  const mouse = (event) => {
+    if (event.button !== 0) return;
+    const [x, y] = pixelOf(event);
+    module.ccall("pagedemos_mouse", null, ["number", "number", "number", "number"],
+                 [event.type === "mousedown" ? 1 : 0, x, y, event.detail >= 2 ? 2 : 1]);
+  };
+  screen.addEventListener("keydown", keyDown);
+  screen.addEventListener("keyup", keyUp);
+  screen.addEventListener("mousedown", mouse);
+  screen.addEventListener("mouseup", mouse);
+  const ended = (status, error) => {
+    module.runEnded = null;
+    screen.removeEventListener("keydown", keyDown);
+    screen.removeEventListener("keyup", keyUp);
+    screen.removeEventListener("mousedown", mouse);
+    screen.removeEventListener("mouseup", mouse);
+    document.getElementById("error").textContent = error;
+    document.getElementById("status").textContent = String(status);
+    document.getElementById("player").style.display = "none";
+    document.getElementById("list").style.display = "block";
+    document.getElementById("note").textContent = error ? "" : `${name} ended.`;
+  };
+  module.runEnded = ended;
+  module.ccall("pagedemos_run", "number", ["string"], [name], { async: true });
+}
+
+function listPrograms(module) {
+  const names = module.ccall("pagedemos_programs", "string", [], []).split("\n").filter(Boolean);
+  const list = document.getElementById("list");
+  for (const name of names) {
+    const button = document.createElement("button");
+    button.textContent = name;
+    button.addEventListener("click", () => runInCanvas(module, name));
+    list.appendChild(button);
+  }
+  document.getElementById("note").textContent = "Choose a program; it runs in the page, the keys go to it.";
+  document.getElementById("back").addEventListener("click", () => module.ccall("pagedemos_close", null, [], []));
+  document.getElementById("full").addEventListener("click", () => screen.requestFullscreen());
+  document.getElementById("save").addEventListener("click", () => {
+    const link = document.createElement("a");
+    link.download = `${document.getElementById("playing").textContent || "picture"}.png`;
+    link.href = screen.toDataURL("image/png");
+    link.click();
+  });
+}
+
+PagedemosModule({ drawPicture }).then((module) => {
   const params = new URLSearchParams(window.location.search);
-  listPrograms(module, params);
-  if (params.has("run")) runHeadless(module, params);
+  if (params.has("run")) {
+    runHeadless(module, params);
+  } else {
+    listPrograms(module);
+  }
 }).catch((error) => {
   document.getElementById("error").textContent = String(error);
   document.getElementById("status").textContent = "1";

@@ -1,21 +1,60 @@
 // The browser build's entry points, called by the page (web/page.js): a run
-// of a program by the headless rules (virtual timer, the key script, the end
-// of the script ends the run), then the raw picture and the error output of
-// that run for the page to read out of the module's memory.
+// of a program in the canvas, the keys the page hands in while it runs, a run
+// by the headless rules (virtual timer, the key script, the end of the script
+// ends the run), and the raw picture and the error output of the last run for
+// the page to read out of the module's memory.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host/bitmap_file.h"
 #include "platform/host/headless_run.h"
+#include "platform/host/web_host.h"
 #include "platform/host/web_programs.h"
+#include "platform/host/windows_program.h"
 
 namespace {
 
-platform::host::HeadlessRun last_run;
+using namespace platform::host;
+
+HeadlessRun last_run;
+WebHost* running = nullptr;  // the host of the program running in the canvas
+
+// A program of the module by name: its data folder and its run.
+struct WebProgram {
+  const char* name;
+  const char* data_folder;
+  ProgramRun run;
+};
+
+std::optional<WebProgram> FindProgram(std::string_view name) {
+  for (const DosProgramInfo& program : WebPrograms()) {
+    if (name == program.name) return WebProgram{program.name, program.data_folder, DosRun(program.entry)};
+  }
+  for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
+    if (name == program.name) {
+      return WebProgram{program.name, program.data_folder, WindowsRun(program.entry, &ReadBitmapFile)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The page learns that the run in the canvas has ended (the promise of an
+// asynchronous call does not always settle in this emscripten).
+EM_JS(void, PageRunEnded, (int status, const char* error), {
+  Module.runEnded(status, UTF8ToString(error));
+});
+
+// A key by its name in a key script ("esc", "up", "f1") or as the character it types.
+std::optional<platform::Key> KeyNamed(std::string_view name) {
+  if (name.size() == 1) return platform::KeyForCharacter(name[0]);
+  return platform::KeyForName(name);
+}
 
 }  // namespace
 
@@ -25,23 +64,64 @@ extern "C" {
 // timer starting at `time` seconds. Returns the exit status: 0, 1 after a
 // run-time error, 2 for a bad option or an unknown program.
 EMSCRIPTEN_KEEPALIVE int pagedemos_run_headless(const char* name, const char* keys, const char* time) {
-  using namespace platform::host;
   last_run = {};
+  const std::optional<WebProgram> program = FindProgram(name);
+  if (!program) {
+    last_run.exit_status = 2;
+    last_run.error_output = std::string("no program named ") + name + "\n";
+    return last_run.exit_status;
+  }
   std::vector<std::string> args{"--keys", keys};
   if (*time != '\0') args.insert(args.end(), {"--time", time});
-  for (const DosProgramInfo& program : WebPrograms()) {
-    if (std::string_view(program.name) != name) continue;
-    last_run = RunHeadless(program, args);
-    return last_run.exit_status;
-  }
-  for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
-    if (std::string_view(program.name) != name) continue;
-    last_run = RunHeadless(program.name, program.data_folder, WindowsRun(program.entry, &ReadBitmapFile), args);
-    return last_run.exit_status;
-  }
-  last_run.exit_status = 2;
-  last_run.error_output = std::string("no program named ") + name + "\n";
+  last_run = RunHeadless(program->name, program->data_folder, program->run, args);
   return last_run.exit_status;
+}
+
+// Runs the program NAME in the page's canvas until it ends, or the page ends
+// it (pagedemos_close); then calls the page's runEnded with the exit status
+// and the error output. The run gives the browser its turn while it waits.
+EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name) {
+  last_run = {};
+  const std::optional<WebProgram> program = FindProgram(name);
+  if (!program || running != nullptr) {
+    last_run.exit_status = 2;
+    last_run.error_output = std::string(program ? "a program is running already" : "no program named ") +
+                            (program ? "" : name) + "\n";
+    return last_run.exit_status;
+  }
+  Options options;
+  const std::string data = PrepareRun(options, program->name, program->data_folder);
+  PictureOutputs outputs(options, /*keep=*/false);
+  WebHost host(outputs);
+  running = &host;
+  std::ostringstream err;
+  last_run.exit_status = RunSession(host, outputs, options, program->name, data, program->run, err);
+  running = nullptr;
+  last_run.error_output = err.str();
+  PageRunEnded(last_run.exit_status, last_run.error_output.c_str());
+  return last_run.exit_status;
+}
+
+// From the page while a program runs: a key typed (by name or character), a
+// key pressed or released and the mouse's left button on a pixel of the
+// picture (for the windowed system), the run ended.
+EMSCRIPTEN_KEEPALIVE void pagedemos_type(const char* name) {
+  if (running == nullptr) return;
+  if (const auto key = KeyNamed(name)) running->TypeKey(*key);
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_key_event(int down, const char* name) {
+  if (running == nullptr) return;
+  if (const auto key = KeyNamed(name)) {
+    running->PushEvent({down ? platform::InputEvent::Kind::kKeyDown : platform::InputEvent::Kind::kKeyUp, *key});
+  }
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_mouse(int down, int x, int y, int clicks) {
+  if (running == nullptr) return;
+  using Kind = platform::InputEvent::Kind;
+  running->PushEvent({down ? Kind::kMouseDown : Kind::kMouseUp, platform::Key{}, x, y, down ? clicks : 0});
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_close() {
+  if (running != nullptr) running->Close();
 }
 
 // The raw picture the last run ended on (as --dump writes it), and its size.
@@ -55,11 +135,11 @@ EMSCRIPTEN_KEEPALIVE const char* pagedemos_error_output() { return last_run.erro
 EMSCRIPTEN_KEEPALIVE const char* pagedemos_programs() {
   static std::string names;
   names.clear();
-  for (const platform::host::DosProgramInfo& program : platform::host::WebPrograms()) {
+  for (const DosProgramInfo& program : WebPrograms()) {
     names += program.name;
     names += '\n';
   }
-  for (const platform::host::WindowsProgramInfo& program : platform::host::WebWindowsPrograms()) {
+  for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
     names += program.name;
     names += '\n';
   }

@@ -1,0 +1,140 @@
+#include "platform/host/web_host.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/host/picture_files.h"
+#include "platform/machine/errors.h"
+
+namespace platform::host {
+
+namespace {
+
+// The page's side (web/page.js gives the module these functions).
+EM_JS(void, PageDraw, (const uint8_t* rgb, int width, int height), {
+  Module.drawPicture(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+});
+
+EM_JS(double, PageSecondsSinceMidnight, (), {
+  const now = new Date();
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+});
+
+// Below this a sleep is not worth the browser's turn: its timers are no finer.
+constexpr double kShortestSleepMilliseconds = 4;
+
+}  // namespace
+
+void WebHost::Attach(Machine& machine) {
+  keyboard_ = &machine.keyboard();
+  start_ = emscripten_get_now();
+  next_scan_out_ = start_;
+}
+
+double WebHost::MachineMilliseconds(const MachineClock& clock) const { return start_ + clock.now() / 1e6; }
+
+void WebHost::Draw(const Frame& frame) {
+  outputs_.Presented(frame);
+  if (frame.version == drawn_version_ || !HasPicture(frame)) return;
+  const std::vector<uint8_t> rgb = NativeRgb(frame);
+  PageDraw(rgb.data(), frame.width, frame.height);
+  drawn_version_ = frame.version;
+}
+
+void WebHost::ScanOutIfDue(const Frame& frame) {
+  const double now = emscripten_get_now();
+  if (now < next_scan_out_) return;
+  Draw(frame);
+  next_scan_out_ = std::max(next_scan_out_ + kScanOutMilliseconds, now);
+  emscripten_sleep(0);  // the browser shows the canvas and hands in its events
+}
+
+void WebHost::Yield(const Frame& frame, double milliseconds) {
+  const double until = emscripten_get_now() + milliseconds;
+  do {
+    const double now = emscripten_get_now();
+    emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::min(until, next_scan_out_) - now)));
+    ScanOutIfDue(frame);
+  } while (emscripten_get_now() < until && !closed_ && (keyboard_ == nullptr || keyboard_->Empty()) &&
+           events_.empty());
+}
+
+void WebHost::CatchUp(MachineClock& clock) {
+  clock.AdvanceTo(static_cast<int64_t>((emscripten_get_now() - start_) * 1e6));
+}
+
+void WebHost::ThrowIfClosed() const {
+  if (closed_) throw ProgramClosed{};
+}
+
+void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
+  keyboard_ = &buffer;
+  ThrowIfClosed();
+  if (read == KeyRead::kPoll) {
+    ScanOutIfDue(shown);
+    // Nothing typed and nothing new to show: wait for the next scan-out.
+    if (buffer.Empty() && shown.version == drawn_version_) {
+      Yield(shown, next_scan_out_ - emscripten_get_now());
+      CatchUp(clock);
+    }
+    ThrowIfClosed();
+    return;
+  }
+  outputs_.AtWait(shown);
+  Draw(shown);
+  while (buffer.Empty()) {
+    Yield(shown, kScanOutMilliseconds);
+    ThrowIfClosed();
+  }
+  CatchUp(clock);
+}
+
+void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  ThrowIfClosed();
+  ScanOutIfDue(shown);
+  if (events_.empty() && shown.version == drawn_version_) {
+    Yield(shown, next_scan_out_ - emscripten_get_now());
+    CatchUp(clock);
+  }
+  ThrowIfClosed();
+  while (!events_.empty()) {
+    events.push_back(events_.front());
+    events_.pop_front();
+  }
+}
+
+void WebHost::Sync(const Frame& shown, MachineClock& clock) {
+  ThrowIfClosed();
+  ScanOutIfDue(shown);
+  const double ahead = MachineMilliseconds(clock) - emscripten_get_now();
+  // Unpaced, or a page slower than the machine: what is lost stays lost.
+  if (!clock.paced() || ahead < -kMaxLagMilliseconds) {
+    CatchUp(clock);
+    return;
+  }
+  if (ahead >= kShortestSleepMilliseconds) Yield(shown, ahead);
+  ThrowIfClosed();
+}
+
+void WebHost::Idle(const Frame& shown, MachineClock& clock) {
+  ThrowIfClosed();
+  Yield(shown, next_scan_out_ - emscripten_get_now());
+  CatchUp(clock);
+  ThrowIfClosed();
+}
+
+void WebHost::Present(const Frame& shown, const MachineClock&) { Draw(shown); }
+
+double WebHost::SecondsSinceMidnight() { return PageSecondsSinceMidnight(); }
+
+void WebHost::TypeKey(const Key& key) {
+  if (keyboard_ != nullptr) keyboard_->Push(key);  // a full buffer drops the key
+}
+
+void WebHost::PushEvent(const InputEvent& event) {
+  if (events_.size() < 64) events_.push_back(event);
+}
+
+}  // namespace platform::host

@@ -1,0 +1,143 @@
+// The browser build used as a person would, in headless Chromium driven over
+// its DevTools protocol: mazewalk started from the list, keys sent to the
+// canvas turn its view (the canvas's picture changes as the native program's
+// does for the same keys), and after Escape the list is back; maze_window's
+// menu answers a click and Escape ends its view.
+// Usage: node --experimental-websocket web_interactive_test.mjs BROWSER URL NATIVE_DIR
+// (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
+// at its start and after "d*3").
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+const [browser, url, nativeDir] = process.argv.slice(2);
+const profile = mkdtempSync(join(tmpdir(), "pagedemos_browser_"));
+const args = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+              "--disable-sync", "--no-first-run", `--user-data-dir=${profile}`, "--remote-debugging-port=0",
+              "--window-size=1000,900", "about:blank"];
+if (process.getuid?.() === 0) args.unshift("--no-sandbox");  // Chromium will not start as root otherwise
+const chromium = spawn(browser, args, { stdio: ["ignore", "ignore", "pipe"] });
+
+const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
+function fail(message) {
+  console.error(`web interactive test FAILED: ${message}`);
+  for (const line of pageLog) console.error(`  page: ${line}`);
+  chromium.kill();
+  rmSync(profile, { recursive: true, force: true });
+  process.exit(1);
+}
+const deadline = setTimeout(() => fail("it took longer than 120 s"), 120000);
+
+// The browser says where its DevTools endpoint is on standard error.
+const endpoint = await new Promise((resolve) => {
+  let text = "";
+  chromium.stderr.on("data", (chunk) => {
+    text += chunk;
+    const found = text.match(/DevTools listening on (ws:\/\/\S+)/);
+    if (found) resolve(found[1]);
+  });
+});
+const port = new URL(endpoint).port;
+const targets = await (await fetch(`http://127.0.0.1:${port}/json`)).json();
+const page = targets.find((t) => t.type === "page");
+const socket = new WebSocket(page.webSocketDebuggerUrl);
+await new Promise((resolve) => socket.addEventListener("open", resolve));
+let nextId = 1;
+const pending = new Map();
+socket.addEventListener("message", (message) => {
+  const data = JSON.parse(message.data);
+  if (data.method === "Runtime.consoleAPICalled") {
+    pageLog.push(data.params.args.map((a) => a.value ?? a.description).join(" "));
+  } else if (data.method === "Runtime.exceptionThrown") {
+    pageLog.push(data.params.exceptionDetails.exception?.description ?? data.params.exceptionDetails.text);
+  }
+  if (data.id && pending.has(data.id)) {
+    pending.get(data.id)(data);
+    pending.delete(data.id);
+  }
+});
+function send(method, params = {}) {
+  const id = nextId++;
+  socket.send(JSON.stringify({ id, method, params }));
+  return new Promise((resolve) => pending.set(id, resolve));
+}
+async function evaluate(expression) {
+  const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+  if (reply.result.exceptionDetails) fail(`the page could not run ${expression}`);
+  return reply.result.result.value;
+}
+// Waits until the expression is true in the page, for at most `seconds`.
+async function waitFor(expression, what, seconds = 30) {
+  for (let i = 0; i < seconds * 10; ++i) {
+    if (await evaluate(expression)) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const state = await evaluate(`[document.getElementById("note").textContent,
+    document.getElementById("status").textContent, document.getElementById("error").textContent].join(" | ")`);
+  fail(`${what} did not happen within ${seconds} s (the page says: ${state})`);
+}
+async function press(key, code, keyCode, text) {
+  await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text });
+  await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+}
+// The canvas's picture as red, green, blue bytes, as a string of numbers to compare.
+const canvasRgb = `(() => { const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  const rgb = []; for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);
+  return rgb.join(","); })()`;
+// The native raw picture of a 256-colour screen as the same string.
+function nativeRgb(file) {
+  const raw = readFileSync(file);
+  const rgb = [];
+  for (let i = 0; i < 64000; ++i) {
+    for (let k = 0; k < 3; ++k) rgb.push(Math.round(raw[64000 + raw[i] * 3 + k] * 255 / 63));
+  }
+  return rgb.join(",");
+}
+const startPicture = nativeRgb(join(nativeDir, "start.raw"));
+const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
+
+await send("Runtime.enable");
+await send("Page.navigate", { url });
+await waitFor(`[...document.querySelectorAll("#list button")].some((b) => b.textContent === "mazewalk")`,
+              "the list of programs");
+await evaluate(`[...document.querySelectorAll("#list button")].find((b) => b.textContent === "mazewalk").click(), true`);
+await waitFor(`${canvasRgb} === ${JSON.stringify(startPicture)}`, "mazewalk's first view in the canvas");
+console.log("  mazewalk started from the list shows its first view");
+await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
+for (let i = 0; i < 3; ++i) await press("d", "KeyD", 68, "d");
+await waitFor(`${canvasRgb} === ${JSON.stringify(turnedPicture)}`, "the view turned by d*3, as the native one");
+console.log("  three d keys sent to the canvas turn the view as in the native program");
+const scrolled = await evaluate("window.scrollY");
+await press("ArrowDown", "ArrowDown", 40, "");
+await press(" ", "Space", 32, " ");
+if (await evaluate("window.scrollY") !== scrolled) fail("the arrow and space keys scrolled the page");
+await press("Escape", "Escape", 27, "");
+await waitFor(`document.getElementById("list").style.display !== "none" &&
+               document.getElementById("status").textContent === "0"`, "the list coming back after Escape");
+console.log("  Escape ends mazewalk with status 0 and the list is back");
+
+// maze_window: its menu in the canvas, a click on the first button starts the
+// full-screen view (320 x 200), Escape ends it.
+await evaluate(`[...document.querySelectorAll("#list button")].find((b) => b.textContent === "maze_window").click(), true`);
+await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
+              "maze_window's menu in the canvas");
+const button = await evaluate(`(() => { const c = document.getElementById("screen"), box = c.getBoundingClientRect();
+  return [box.left + 60 * box.width / c.width, box.top + 40 * box.height / c.height]; })()`);
+for (const type of ["mousePressed", "mouseReleased"]) {
+  await send("Input.dispatchMouseEvent", { type, x: button[0], y: button[1], button: "left", clickCount: 1 });
+}
+await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("screen").height === 200`,
+              "the full-screen view after a click on the menu's first button");
+console.log("  a click on maze_window's first button starts its 320 x 200 view");
+await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas keeping the focus");
+await press("Escape", "Escape", 27, "");
+await waitFor(`document.getElementById("list").style.display !== "none" &&
+               document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
+console.log("  Escape ends maze_window and the list is back");
+clearTimeout(deadline);
+chromium.kill();
+rmSync(profile, { recursive: true, force: true });
+console.log("web interactive test passed");
+process.exit(0);
