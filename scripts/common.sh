@@ -49,11 +49,15 @@ build_programs() {  # extra cmake arguments; builds the programs and the gallery
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
 }
 
-build_web() {  # the browser build into $WEB_BUILD_DIR/site/
+build_web() {  # the browser build into $WEB_BUILD_DIR/site/, with the native build's previews
+  # The previews are recorded by the native programs (build/), as the gallery's are.
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target gallery_previews
   # Debian's emscripten finds its JavaScript modules only in Debian's node
   # module folder, which another node first on the path does not search.
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S "$ROOT" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DPAGEDEMOS_BENCH=OFF -DPAGEDEMOS_PREVIEWS=OFF >/dev/null
+    -DPAGEDEMOS_BENCH=OFF -DPAGEDEMOS_PREVIEWS=OFF \
+    -DPAGEDEMOS_WEB_PREVIEWS="$BUILD_DIR/share/pagedemos/gallery" >/dev/null
   cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)"
 }

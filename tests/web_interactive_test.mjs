@@ -2,7 +2,8 @@
 // its DevTools protocol: mazewalk started from the list, keys sent to the
 // canvas turn its view (the canvas's picture changes as the native program's
 // does for the same keys), and after Escape the list is back; maze_window's
-// menu answers a click and Escape ends its view.
+// menu answers a click and Escape ends its view; dimmer waiting for its key
+// keeps the page idle.
 // Usage: node --experimental-websocket web_interactive_test.mjs BROWSER URL NATIVE_DIR
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
 // at its start and after "d*3").
@@ -100,9 +101,9 @@ const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
 await send("Runtime.enable");
 await send("Page.navigate", { url });
-await waitFor(`[...document.querySelectorAll("#list button")].some((b) => b.textContent === "mazewalk")`,
+await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
-await evaluate(`[...document.querySelectorAll("#list button")].find((b) => b.textContent === "mazewalk").click(), true`);
+await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "mazewalk").click(), true`);
 await waitFor(`${canvasRgb} === ${JSON.stringify(startPicture)}`, "mazewalk's first view in the canvas");
 console.log("  mazewalk started from the list shows its first view");
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
@@ -120,7 +121,7 @@ console.log("  Escape ends mazewalk with status 0 and the list is back");
 
 // maze_window: its menu in the canvas, a click on the first button starts the
 // full-screen view (320 x 200), Escape ends it.
-await evaluate(`[...document.querySelectorAll("#list button")].find((b) => b.textContent === "maze_window").click(), true`);
+await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 const button = await evaluate(`(() => { const c = document.getElementById("screen"), box = c.getBoundingClientRect();
@@ -136,6 +137,24 @@ await press("Escape", "Escape", 27, "");
 await waitFor(`document.getElementById("list").style.display !== "none" &&
                document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
 console.log("  Escape ends maze_window and the list is back");
+
+// dimmer waiting for its key costs the page almost nothing: the share of real
+// time the page's main thread was busy over 3 s (a spin would be all of it).
+await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "dimmer").click(), true`);
+await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
+              "dimmer in the canvas");
+await new Promise((resolve) => setTimeout(resolve, 1000));
+await send("Performance.enable");
+const busy = async () => (await send("Performance.getMetrics")).result.metrics.find((m) => m.name === "TaskDuration").value;
+const before = await busy();
+await new Promise((resolve) => setTimeout(resolve, 3000));
+const share = (await busy() - before) / 3;
+console.log(`  dimmer waiting for its key: the page busy ${(share * 100).toFixed(1)} % of the time`);
+if (share > 0.1) fail(`the page is busy ${(share * 100).toFixed(1)} % of the time while dimmer waits (at most 10 %)`);
+await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas keeping the focus");
+await press("x", "KeyX", 88, "x");
+await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");
+console.log("  a key fades dimmer out and ends it");
 clearTimeout(deadline);
 chromium.kill();
 rmSync(profile, { recursive: true, force: true });

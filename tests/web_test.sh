@@ -35,10 +35,12 @@ done
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)  # Chromium refuses to start as root otherwise
 
-# page_run NAME KEYS TIME: the page's dump (decoded into $work/page.raw) and status.
+# page_run NAME KEYS TIME [MORE]: the page's dump (decoded into $work/page.raw)
+# and status; MORE is added to the query as it stands.
 page_run() {
   local query="run=$1&keys=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$2")"
   [ -n "$3" ] && query+="&time=$3"
+  query+="${4:-}"
   timeout 120 "$browser" --headless "${sandbox[@]}" --disable-gpu --disable-background-networking \
     --disable-component-update --disable-sync --no-first-run --user-data-dir="$work/profile" \
     --virtual-time-budget=60000 --dump-dom "http://127.0.0.1:$port/index.html?$query" \
@@ -83,6 +85,20 @@ done
 
 page_run nosuch "" ""
 [ "$page_status" = 2 ] || fail "an unknown program gave status '$page_status', not 2"
+
+# A run-time error: flipbook with a drive D that lacks its picture (an empty
+# folder of the page's file system, and one here) ends with status 1 and the
+# same picture in both.
+mkdir -p "$work/empty"
+"$bin/flipbook" --headless --drive "D=$work/empty" --dump "$work/native.raw" >/dev/null 2>"$work/native.err"
+native_status=$?
+drive_query="&drive=$(python3 -c 'import urllib.parse; print(urllib.parse.quote("D=/tmp", safe=""))')"
+page_run flipbook "" "" "$drive_query"
+[ "$native_status" = 1 ] && [ "$page_status" = 1 ] ||
+  fail "flipbook without its picture: status $page_status in the page, $native_status native (1 wanted)"
+grep -q "File not found: D:.Test.bmp" "$work/page.html" || fail "the page does not show flipbook's error line"
+cmp -s "$work/native.raw" "$work/page.raw" || fail "flipbook's error picture differs from the native one"
+echo "  flipbook without its picture: status 1 and its error line in both"
 
 # Used as a person would: mazewalk from the list, keys to the canvas, Escape.
 echo "in the canvas:"

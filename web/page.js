@@ -1,7 +1,10 @@
 // The page of the browser build: the list of programs; a click runs one in
 // the canvas, with the keyboard going to it while the canvas has the focus.
 //
-// With ?run=NAME&keys=SCRIPT (and optionally &time=SECONDS) it runs NAME by
+// With ?bench=NAME&frames=N it puts the median time of a frame of the native
+// benchmark NAME ("mazewalk", "maze_window_640") into <pre id="bench">.
+//
+// With ?run=NAME&keys=SCRIPT (and optionally &time=SECONDS, &drive=L=DIR) it runs NAME by
 // the headless rules instead: the key script typed in order, a virtual timer,
 // the end of the script ends the run. Then it puts the raw picture (the bytes
 // --dump writes) base64-encoded into <pre id="dump">, the exit status into
@@ -58,8 +61,9 @@ function rawToRgb(dump) {
 }
 
 function runHeadless(module, params) {
-  const status = module.ccall("pagedemos_run_headless", "number", ["string", "string", "string"],
-                              [params.get("run"), params.get("keys") || "", params.get("time") || ""]);
+  const status = module.ccall("pagedemos_run_headless", "number", ["string", "string", "string", "string"],
+                              [params.get("run"), params.get("keys") || "", params.get("time") || "",
+                               params.get("drive") || ""]);
   const size = module.ccall("pagedemos_dump_size", "number", [], []);
   const at = module.ccall("pagedemos_dump", "number", [], []);
   const dump = new Uint8Array(module.HEAPU8.buffer, at, size).slice();
@@ -141,13 +145,23 @@ function runInCanvas(module, name) {
 }
 
 function listPrograms(module) {
-  const names = module.ccall("pagedemos_programs", "string", [], []).split("\n").filter(Boolean);
+  const lines = module.ccall("pagedemos_programs", "string", [], []).split("\n").filter(Boolean);
   const list = document.getElementById("list");
-  for (const name of names) {
-    const button = document.createElement("button");
-    button.textContent = name;
-    button.addEventListener("click", () => runInCanvas(module, name));
-    list.appendChild(button);
+  for (const line of lines) {
+    const [name, description] = line.split("\t");
+    const entry = document.createElement("button");
+    entry.className = "entry";
+    const preview = document.createElement("img");
+    preview.src = `previews/${name}.gif`;
+    preview.alt = "";
+    preview.onerror = () => preview.remove();  // a site built without the previews
+    const title = document.createElement("b");
+    title.textContent = name;
+    const text = document.createElement("span");
+    text.textContent = description;
+    entry.append(preview, title, text);
+    entry.addEventListener("click", () => runInCanvas(module, name));
+    list.appendChild(entry);
   }
   document.getElementById("note").textContent = "Choose a program; it runs in the page, the keys go to it.";
   document.getElementById("back").addEventListener("click", () => module.ccall("pagedemos_close", null, [], []));
@@ -162,7 +176,12 @@ function listPrograms(module) {
 
 PagedemosModule({ drawPicture }).then((module) => {
   const params = new URLSearchParams(window.location.search);
-  if (params.has("run")) {
+  if (params.has("bench")) {
+    // The speed comparison (scripts/web_speed): one frame's median time in ms.
+    const frames = Number(params.get("frames") || 200);
+    document.getElementById("bench").textContent = String(
+        module.ccall("pagedemos_frame_time", "number", ["string", "number"], [params.get("bench"), frames]));
+  } else if (params.has("run")) {
     runHeadless(module, params);
   } else {
     listPrograms(module);

@@ -43,12 +43,16 @@ void WebHost::Draw(const Frame& frame) {
   drawn_version_ = frame.version;
 }
 
-void WebHost::ScanOutIfDue(const Frame& frame) {
+bool WebHost::ScanOutIfDue(const Frame& frame) {
   const double now = emscripten_get_now();
-  if (now < next_scan_out_) return;
+  if (now < next_scan_out_) return false;
   Draw(frame);
   next_scan_out_ = std::max(next_scan_out_ + kScanOutMilliseconds, now);
-  emscripten_sleep(0);  // the browser shows the canvas and hands in its events
+  return true;
+}
+
+void WebHost::ScanOutAndShow(const Frame& frame) {
+  if (ScanOutIfDue(frame)) emscripten_sleep(0);  // the browser shows the canvas and hands in its events
 }
 
 void WebHost::Yield(const Frame& frame, double milliseconds) {
@@ -73,7 +77,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   keyboard_ = &buffer;
   ThrowIfClosed();
   if (read == KeyRead::kPoll) {
-    ScanOutIfDue(shown);
+    ScanOutAndShow(shown);
     // Nothing typed and nothing new to show: wait for the next scan-out.
     if (buffer.Empty() && shown.version == drawn_version_) {
       Yield(shown, next_scan_out_ - emscripten_get_now());
@@ -84,8 +88,10 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   }
   outputs_.AtWait(shown);
   Draw(shown);
+  // The picture does not change while the program waits: the canvas keeps it,
+  // and the page looks for the key in longer sleeps.
   while (buffer.Empty()) {
-    Yield(shown, kScanOutMilliseconds);
+    emscripten_sleep(kKeyWaitSleepMilliseconds);
     ThrowIfClosed();
   }
   CatchUp(clock);
@@ -93,7 +99,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
 
 void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
   ThrowIfClosed();
-  ScanOutIfDue(shown);
+  ScanOutAndShow(shown);
   if (events_.empty() && shown.version == drawn_version_) {
     Yield(shown, next_scan_out_ - emscripten_get_now());
     CatchUp(clock);
@@ -107,7 +113,7 @@ void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, 
 
 void WebHost::Sync(const Frame& shown, MachineClock& clock) {
   ThrowIfClosed();
-  ScanOutIfDue(shown);
+  ScanOutAndShow(shown);
   const double ahead = MachineMilliseconds(clock) - emscripten_get_now();
   // Unpaced, or a page slower than the machine: what is lost stays lost.
   if (!clock.paced() || ahead < -kMaxLagMilliseconds) {

@@ -33,10 +33,14 @@ class WebHost : public SessionHost {
  private:
   static constexpr double kScanOutMilliseconds = 1000.0 / 70;
   static constexpr double kMaxLagMilliseconds = 50;
+  static constexpr unsigned kKeyWaitSleepMilliseconds = 40;
 
   double MachineMilliseconds(const MachineClock& clock) const;
   void Draw(const Frame& frame);
-  void ScanOutIfDue(const Frame& frame);
+  // Draws the picture when a scan-out is due; true if one was.
+  bool ScanOutIfDue(const Frame& frame);
+  // The same, then the browser's turn to show it.
+  void ScanOutAndShow(const Frame& frame);
   // Gives the browser its turn for `milliseconds` (at least once), scanning out on time.
   void Yield(const Frame& frame, double milliseconds);
   void CatchUp(MachineClock& clock);

@@ -60,10 +60,12 @@ std::optional<platform::Key> KeyNamed(std::string_view name) {
 
 extern "C" {
 
-// Runs the program NAME with the key script and, unless `time` is empty, the
-// timer starting at `time` seconds. Returns the exit status: 0, 1 after a
+// Runs the program NAME with the key script and, unless they are empty, the
+// timer starting at `time` seconds and a DOS drive as --drive L=DIR gives it
+// (a folder of the page's file system). Returns the exit status: 0, 1 after a
 // run-time error, 2 for a bad option or an unknown program.
-EMSCRIPTEN_KEEPALIVE int pagedemos_run_headless(const char* name, const char* keys, const char* time) {
+EMSCRIPTEN_KEEPALIVE int pagedemos_run_headless(const char* name, const char* keys, const char* time,
+                                                 const char* drive) {
   last_run = {};
   const std::optional<WebProgram> program = FindProgram(name);
   if (!program) {
@@ -73,6 +75,7 @@ EMSCRIPTEN_KEEPALIVE int pagedemos_run_headless(const char* name, const char* ke
   }
   std::vector<std::string> args{"--keys", keys};
   if (*time != '\0') args.insert(args.end(), {"--time", time});
+  if (*drive != '\0') args.insert(args.end(), {"--drive", drive});
   last_run = RunHeadless(program->name, program->data_folder, program->run, args);
   return last_run.exit_status;
 }
@@ -130,20 +133,5 @@ EMSCRIPTEN_KEEPALIVE int pagedemos_dump_size() { return static_cast<int>(last_ru
 
 // What the last run wrote to standard error.
 EMSCRIPTEN_KEEPALIVE const char* pagedemos_error_output() { return last_run.error_output.c_str(); }
-
-// The programs, one name a line.
-EMSCRIPTEN_KEEPALIVE const char* pagedemos_programs() {
-  static std::string names;
-  names.clear();
-  for (const DosProgramInfo& program : WebPrograms()) {
-    names += program.name;
-    names += '\n';
-  }
-  for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
-    names += program.name;
-    names += '\n';
-  }
-  return names.c_str();
-}
 
 }  // extern "C"

@@ -1,0 +1,72 @@
+// The page's benchmark entry (index.html?bench=NAME&frames=N): the frames of
+// the native benchmarks (bench/mazewalk_bench.cpp, bench/maze_window_bench.cpp)
+// computed in the page, for the comparison of scripts/web_speed.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maze/maze_window/maze_window.h"
+#include "maze/mazewalk.h"
+#include "pagelib/pagelib.h"
+#include "platform/host/bitmap_file.h"
+#include "platform/machine/test_host.h"
+
+namespace {
+
+// The page's clock may be as coarse as 0.1 ms, longer than a frame: frames
+// are timed in blocks of 25, and the median of the blocks' times a frame is taken.
+template <typename Frame>
+double MedianMilliseconds(int frames, Frame frame) {
+  constexpr int kBlock = 25;
+  std::vector<double> times;
+  for (int done = 0; done < frames; done += kBlock) {
+    const double start = emscripten_get_now();
+    for (int i = 0; i < kBlock; ++i) frame();
+    times.push_back((emscripten_get_now() - start) / kBlock);
+  }
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+extern "C" {
+
+// The median time of one frame in milliseconds over `frames` frames:
+// "mazewalk" (fill, 320 rays, spans, the copy to the screen, at the start) or
+// "maze_window_640" (background, wall slices and map view into the back
+// buffer, at the start). 0 for another name.
+EMSCRIPTEN_KEEPALIVE double pagedemos_frame_time(const char* name, int frames) {
+  frames = std::max(frames, 1);
+  if (std::string_view(name) == "mazewalk") {
+    const mazewalk::Map map = mazewalk::BuiltInMap();
+    const mazewalk::RayTables tables;
+    const mazewalk::Player player;
+    auto page = MakePage();
+    auto screen = MakePage();
+    return MedianMilliseconds(frames, [&] {
+      mazewalk::ComposeFrame(*page, map, player, tables);
+      CopyPage(*page, *screen);
+    });
+  }
+  if (std::string_view(name) == "maze_window_640") {
+    platform::TestHost host;
+    platform::Machine machine(host);
+    const std::string folder = "share/pagedemos/maze_window";
+    platform::forms::Application app(machine, folder, &platform::host::ReadBitmapFile);
+    maze_window::FrmMazewalk view(app);
+    view.FullScreen = false;
+    view.maze.LoadMap(folder + "\\Map2.dat", false);
+    view.display.InitDisplay(view, 640, 480, 16);
+    view.display.LoadSurface(folder + "\\wall.bmp", 64, 64);
+    view.display.LoadSurface(folder + "\\cloud2.bmp", 320, 200);
+    view.maze.BuildTables();
+    return MedianMilliseconds(frames, [&] { view.DrawFrame(); });
+  }
+  return 0;
+}
+
+}  // extern "C"
