@@ -2,8 +2,9 @@
 // its DevTools protocol: mazewalk started from the list, keys sent to the
 // canvas turn its view (the canvas's picture changes as the native program's
 // does for the same keys), and after Escape the list is back; maze_window's
-// menu answers a click and Escape ends its view; dimmer waiting for its key
-// keeps the page idle.
+// menu answers a click and Escape ends its view; in a background tab its
+// 640 x 480 view stands still and the page is nearly idle; dimmer waiting for
+// its key keeps the page idle.
 // Usage: node --experimental-websocket web_interactive_test.mjs BROWSER URL NATIVE_DIR
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
 // at its start and after "d*3").
@@ -138,19 +139,54 @@ await waitFor(`document.getElementById("list").style.display !== "none" &&
                document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
 console.log("  Escape ends maze_window and the list is back");
 
+// The share of real time the page's main thread is busy over `seconds`.
+await send("Performance.enable");
+const taskSeconds = async () =>
+  (await send("Performance.getMetrics")).result.metrics.find((m) => m.name === "TaskDuration").value;
+async function busyShare(seconds) {
+  const before = await taskSeconds();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (await taskSeconds() - before) / seconds;
+}
+const percent = (share) => `${(share * 100).toFixed(1)} %`;
+// The page going into the background and coming back, as the browser tells it.
+const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
+  document.dispatchEvent(new Event("visibilitychange")), true`);
+
+// maze_window's 640 x 480 view in a background tab stands still and the page
+// is nearly idle; shown again, the view answers its keys.
+await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
+await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
+              "maze_window's menu in the canvas");
+await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
+await press("Tab", "Tab", 9, "");
+await press("Enter", "Enter", 13, "\r");
+await waitFor(`document.getElementById("screen").width === 640`, "the 640 x 480 view after Tab and Enter");
+const shown = await busyShare(2);
+await setHidden(true);
+await new Promise((resolve) => setTimeout(resolve, 500));
+const hidden = await busyShare(3);
+console.log(`  maze_window's 640 x 480 view: the page busy ${percent(shown)} of the time, ${percent(hidden)} in the background`);
+if (hidden > 0.03) fail(`the page is busy ${percent(hidden)} of the time in the background (at most 3 %)`);
+await setHidden(false);
+const still = await evaluate(canvasRgb);
+await send("Input.dispatchKeyEvent", { type: "keyDown", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+await waitFor(`${canvasRgb} !== ${JSON.stringify(still)}`, "the view turning after the page came back");
+await send("Input.dispatchKeyEvent", { type: "keyUp", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+await press("Escape", "Escape", 27, "");
+await waitFor(`document.getElementById("list").style.display !== "none" &&
+               document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
+console.log("  shown again, the view turns with Right and Escape ends it");
+
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).
 await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "dimmer").click(), true`);
 await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
               "dimmer in the canvas");
 await new Promise((resolve) => setTimeout(resolve, 1000));
-await send("Performance.enable");
-const busy = async () => (await send("Performance.getMetrics")).result.metrics.find((m) => m.name === "TaskDuration").value;
-const before = await busy();
-await new Promise((resolve) => setTimeout(resolve, 3000));
-const share = (await busy() - before) / 3;
-console.log(`  dimmer waiting for its key: the page busy ${(share * 100).toFixed(1)} % of the time`);
-if (share > 0.1) fail(`the page is busy ${(share * 100).toFixed(1)} % of the time while dimmer waits (at most 10 %)`);
+const share = await busyShare(3);
+console.log(`  dimmer waiting for its key: the page busy ${percent(share)} of the time`);
+if (share > 0.1) fail(`the page is busy ${percent(share)} of the time while dimmer waits (at most 10 %)`);
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas keeping the focus");
 await press("x", "KeyX", 88, "x");
 await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");

@@ -164,6 +164,9 @@ function listPrograms(module) {
     list.appendChild(entry);
   }
   document.getElementById("note").textContent = "Choose a program; it runs in the page, the keys go to it.";
+  // In a background tab the program stands still until the page is shown again.
+  document.addEventListener("visibilitychange", () =>
+    module.ccall("pagedemos_set_hidden", null, ["number"], [document.hidden ? 1 : 0]));
   document.getElementById("back").addEventListener("click", () => module.ccall("pagedemos_close", null, [], []));
   document.getElementById("full").addEventListener("click", () => screen.requestFullscreen());
   document.getElementById("save").addEventListener("click", () => {

@@ -73,8 +73,18 @@ void WebHost::ThrowIfClosed() const {
   if (closed_) throw ProgramClosed{};
 }
 
+void WebHost::PauseWhileHidden() {
+  if (!hidden_) return;
+  const double since = emscripten_get_now();
+  while (hidden_ && !closed_) emscripten_sleep(kHiddenSleepMilliseconds);
+  const double paused = emscripten_get_now() - since;
+  start_ += paused;
+  next_scan_out_ += paused;
+}
+
 void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   keyboard_ = &buffer;
+  PauseWhileHidden();
   ThrowIfClosed();
   if (read == KeyRead::kPoll) {
     ScanOutAndShow(shown);
@@ -91,13 +101,14 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   // The picture does not change while the program waits: the canvas keeps it,
   // and the page looks for the key in longer sleeps.
   while (buffer.Empty()) {
-    emscripten_sleep(kKeyWaitSleepMilliseconds);
+    emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
     ThrowIfClosed();
   }
   CatchUp(clock);
 }
 
 void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  PauseWhileHidden();
   ThrowIfClosed();
   ScanOutAndShow(shown);
   if (events_.empty() && shown.version == drawn_version_) {
@@ -112,6 +123,7 @@ void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, 
 }
 
 void WebHost::Sync(const Frame& shown, MachineClock& clock) {
+  PauseWhileHidden();
   ThrowIfClosed();
   ScanOutAndShow(shown);
   const double ahead = MachineMilliseconds(clock) - emscripten_get_now();
@@ -125,6 +137,7 @@ void WebHost::Sync(const Frame& shown, MachineClock& clock) {
 }
 
 void WebHost::Idle(const Frame& shown, MachineClock& clock) {
+  PauseWhileHidden();
   ThrowIfClosed();
   Yield(shown, next_scan_out_ - emscripten_get_now());
   CatchUp(clock);

@@ -29,11 +29,15 @@ class WebHost : public SessionHost {
   void TypeKey(const Key& key);
   void PushEvent(const InputEvent& event);
   void Close() { closed_ = true; }
+  // The page went into the background, or came back: while it is hidden the
+  // machine stands still and the page does next to nothing.
+  void SetHidden(bool hidden) { hidden_ = hidden; }
 
  private:
   static constexpr double kScanOutMilliseconds = 1000.0 / 70;
   static constexpr double kMaxLagMilliseconds = 50;
   static constexpr unsigned kKeyWaitSleepMilliseconds = 40;
+  static constexpr unsigned kHiddenSleepMilliseconds = 250;
 
   double MachineMilliseconds(const MachineClock& clock) const;
   void Draw(const Frame& frame);
@@ -45,6 +49,8 @@ class WebHost : public SessionHost {
   void Yield(const Frame& frame, double milliseconds);
   void CatchUp(MachineClock& clock);
   void ThrowIfClosed() const;
+  // Sleeps while the page is hidden; the machine's time then goes on from where it stopped.
+  void PauseWhileHidden();
 
   PictureOutputs& outputs_;
   KeyboardBuffer* keyboard_ = nullptr;
@@ -53,6 +59,7 @@ class WebHost : public SessionHost {
   double next_scan_out_ = 0;   // the page's clock of the next scan-out
   uint64_t drawn_version_ = 0; // the picture the canvas shows
   bool closed_ = false;
+  bool hidden_ = false;
 };
 
 }  // namespace platform::host

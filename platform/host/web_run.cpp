@@ -24,6 +24,7 @@ using namespace platform::host;
 
 HeadlessRun last_run;
 WebHost* running = nullptr;  // the host of the program running in the canvas
+bool page_hidden = false;    // the page is in the background
 
 // A program of the module by name: its data folder and its run.
 struct WebProgram {
@@ -96,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name) {
   const std::string data = PrepareRun(options, program->name, program->data_folder);
   PictureOutputs outputs(options, /*keep=*/false);
   WebHost host(outputs);
+  host.SetHidden(page_hidden);
   running = &host;
   std::ostringstream err;
   last_run.exit_status = RunSession(host, outputs, options, program->name, data, program->run, err);
@@ -107,7 +109,7 @@ EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name) {
 
 // From the page while a program runs: a key typed (by name or character), a
 // key pressed or released and the mouse's left button on a pixel of the
-// picture (for the windowed system), the run ended.
+// picture (for the windowed system), the run ended, the page hidden or shown.
 EMSCRIPTEN_KEEPALIVE void pagedemos_type(const char* name) {
   if (running == nullptr) return;
   if (const auto key = KeyNamed(name)) running->TypeKey(*key);
@@ -125,6 +127,10 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_mouse(int down, int x, int y, int clicks) {
 }
 EMSCRIPTEN_KEEPALIVE void pagedemos_close() {
   if (running != nullptr) running->Close();
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_set_hidden(int hidden) {
+  page_hidden = hidden != 0;
+  if (running != nullptr) running->SetHidden(page_hidden);
 }
 
 // The raw picture the last run ended on (as --dump writes it), and its size.
