@@ -104,9 +104,20 @@ await send("Runtime.enable");
 await send("Page.navigate", { url });
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
-await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "mazewalk").click(), true`);
+// The time from the click to the first picture in the canvas (cleared to
+// black when a program starts), looked for every 5 ms.
+const firstPictureMs = await evaluate(`new Promise((resolve) => {
+  const start = performance.now(), c = document.getElementById("screen");
+  [...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "mazewalk").click();
+  const look = () => {
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    for (let i = 0; i < d.length; i += 4) if (d[i] || d[i + 1] || d[i + 2]) return resolve(performance.now() - start);
+    setTimeout(look, 5);
+  };
+  look(); })`);
 await waitFor(`${canvasRgb} === ${JSON.stringify(startPicture)}`, "mazewalk's first view in the canvas");
-console.log("  mazewalk started from the list shows its first view");
+console.log(`  mazewalk started from the list shows its first view, ${Math.round(firstPictureMs)} ms after the click`);
+if (firstPictureMs > 1000) fail(`mazewalk's first picture came ${Math.round(firstPictureMs)} ms after the click (at most 1 s)`);
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
 for (let i = 0; i < 3; ++i) await press("d", "KeyD", 68, "d");
 await waitFor(`${canvasRgb} === ${JSON.stringify(turnedPicture)}`, "the view turned by d*3, as the native one");

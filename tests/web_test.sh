@@ -32,6 +32,11 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || fail "the web server did not start: $(cat "$work/server.err")"
 
+# The whole site, with its data and previews, is small enough to open at once.
+site_bytes=$(du -sb "$site" | cut -f1)
+[ "$site_bytes" -lt 8000000 ] || fail "the site holds $site_bytes bytes (at most 8 MB)"
+echo "  the site: $site_bytes bytes"
+
 sandbox=()
 [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)  # Chromium refuses to start as root otherwise
 
