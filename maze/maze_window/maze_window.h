@@ -18,8 +18,8 @@ class FrmMenu : public platform::forms::Form {
  public:
   FrmMenu(platform::forms::Application& app, FrmMazewalk& view);
 
-  platform::forms::Button Command1;
-  platform::forms::Button Command2;
+  platform::forms::Button Command1;  // the full-screen 320 x 200 view
+  platform::forms::Button Command2;  // the 640 x 480 view with the map panel
 
  private:
   void Command1_Click();
@@ -35,6 +35,7 @@ class FrmMazewalk : public platform::forms::Form {
  public:
   explicit FrmMazewalk(platform::forms::Application& app);
 
+  // Left, Right, Up and Down held; the 320 x 200 view's minimap shown (Space).
   bool lkey = false;
   bool rkey = false;
   bool ukey = false;
@@ -56,7 +57,7 @@ class FrmMazewalk : public platform::forms::Form {
   void DrawFrame();
   // Step 5: at most one move or turn, the first held key of Down, Up, Left, Right.
   void MoveOrTurn();
-  // The map panel of the 640 x 480 view and the minimap of the 320 x 200 view.
+  // Drawmap: the map panel of the 640 x 480 view; Drawmap2: the minimap of the 320 x 200 view.
   void Drawmap();
   void Drawmap2();
 
