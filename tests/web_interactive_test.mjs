@@ -3,7 +3,7 @@
 // canvas turn its view (the canvas's picture changes as the native program's
 // does for the same keys), and after Escape the list is back; maze_window's
 // menu answers a click and Escape ends its view; in a background tab its
-// 640 x 480 view stands still and the page is nearly idle; dimmer waiting for
+// 640 x 480 view, turning, stands still and the page is nearly idle; dimmer waiting for
 // its key keeps the page idle.
 // Usage: node --experimental-websocket web_interactive_test.mjs BROWSER URL NATIVE_DIR
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
@@ -88,6 +88,11 @@ const canvasRgb = `(() => { const c = document.getElementById("screen");
   const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
   const rgb = []; for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);
   return rgb.join(","); })()`;
+// A hash of the canvas's picture, to see whether it changed.
+const canvasHash = `(() => { const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let h = 0; for (let i = 0; i < d.length; ++i) h = (h * 31 + d[i]) | 0;
+  return h; })()`;
 // The native raw picture of a 256-colour screen as the same string.
 function nativeRgb(file) {
   const raw = readFileSync(file);
@@ -164,8 +169,8 @@ const percent = (share) => `${(share * 100).toFixed(1)} %`;
 const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
   document.dispatchEvent(new Event("visibilitychange")), true`);
 
-// maze_window's 640 x 480 view in a background tab stands still and the page
-// is nearly idle; shown again, the view answers its keys.
+// maze_window's 640 x 480 view turning (Right held) in a background tab
+// stands still and the page is nearly idle; shown again, it turns on.
 await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
@@ -173,21 +178,23 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await press("Tab", "Tab", 9, "");
 await press("Enter", "Enter", 13, "\r");
 await waitFor(`document.getElementById("screen").width === 640`, "the 640 x 480 view after Tab and Enter");
+const right = { key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 };
+await send("Input.dispatchKeyEvent", { type: "keyDown", ...right });
 const shown = await busyShare(2);
 await setHidden(true);
 await new Promise((resolve) => setTimeout(resolve, 500));
+const hiddenPicture = await evaluate(canvasHash);
 const hidden = await busyShare(3);
-console.log(`  maze_window's 640 x 480 view: the page busy ${percent(shown)} of the time, ${percent(hidden)} in the background`);
+console.log(`  maze_window's 640 x 480 view turning: the page busy ${percent(shown)} of the time, ${percent(hidden)} in the background`);
 if (hidden > 0.03) fail(`the page is busy ${percent(hidden)} of the time in the background (at most 3 %)`);
+if (await evaluate(canvasHash) !== hiddenPicture) fail("the view went on turning in the background");
 await setHidden(false);
-const still = await evaluate(canvasRgb);
-await send("Input.dispatchKeyEvent", { type: "keyDown", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
-await waitFor(`${canvasRgb} !== ${JSON.stringify(still)}`, "the view turning after the page came back");
-await send("Input.dispatchKeyEvent", { type: "keyUp", key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 });
+await waitFor(`${canvasHash} !== ${hiddenPicture}`, "the view turning on after the page came back");
+await send("Input.dispatchKeyEvent", { type: "keyUp", ...right });
 await press("Escape", "Escape", 27, "");
 await waitFor(`document.getElementById("list").style.display !== "none" &&
                document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
-console.log("  shown again, the view turns with Right and Escape ends it");
+console.log("  shown again, the view turns on, and Escape ends it");
 
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).

@@ -23,41 +23,33 @@ function base64(bytes) {
   return btoa(text);
 }
 
-// A picture of red, green, blue bytes on the canvas, at its own size.
-function drawPicture(rgb, width, height) {
+// A picture of red, green, blue, alpha bytes on the canvas, at its own size.
+function drawPicture(rgba, width, height) {
   if (screen.width !== width || screen.height !== height) {
     screen.width = width;
     screen.height = height;
   }
-  const image = context.createImageData(width, height);
-  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-    image.data[j] = rgb[i];
-    image.data[j + 1] = rgb[i + 1];
-    image.data[j + 2] = rgb[i + 2];
-    image.data[j + 3] = 255;
-  }
-  context.putImageData(image, 0, 0);
+  context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height),
+                       0, 0);
 }
 
-// The raw picture as red, green, blue bytes: 64000 palette indices and 256
-// entries of 6-bit components (c * 255 / 63 rounded), or 16-bit RGB565 values.
-function rawToRgb(dump) {
+// The raw picture as red, green, blue, alpha bytes: 64000 palette indices and
+// 256 entries of 6-bit components (c * 255 / 63 rounded), or 16-bit RGB565 values.
+function rawToRgba(dump) {
   const level = (c, top) => Math.round(c * 255 / top);
-  if (dump.length === 64768) {
-    const rgb = new Uint8Array(64000 * 3);
-    for (let i = 0; i < 64000; ++i) {
-      for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = level(dump[64000 + dump[i] * 3 + k], 63);
-    }
-    return [rgb, 320, 200];
-  }
-  const width = dump.length === 320 * 200 * 2 ? 320 : 640;
-  const height = dump.length / 2 / width;
-  const rgb = new Uint8Array(width * height * 3);
+  const indexed = dump.length === 64768;
+  const width = indexed || dump.length === 320 * 200 * 2 ? 320 : 640;
+  const height = indexed ? 200 : dump.length / 2 / width;
+  const rgba = new Uint8Array(width * height * 4).fill(255);
   for (let i = 0; i < width * height; ++i) {
-    const value = dump[2 * i] | dump[2 * i + 1] << 8;
-    rgb.set([level(value >> 11, 31), level(value >> 5 & 63, 63), level(value & 31, 31)], i * 3);
+    if (indexed) {
+      for (let k = 0; k < 3; ++k) rgba[i * 4 + k] = level(dump[64000 + dump[i] * 3 + k], 63);
+    } else {
+      const value = dump[2 * i] | dump[2 * i + 1] << 8;
+      rgba.set([level(value >> 11, 31), level(value >> 5 & 63, 63), level(value & 31, 31)], i * 4);
+    }
   }
-  return [rgb, width, height];
+  return [rgba, width, height];
 }
 
 function runHeadless(module, params) {
@@ -74,7 +66,7 @@ function runHeadless(module, params) {
       `${params.get("run")} after the keys "${params.get("keys") || ""}", headless: exit status ${status}`;
   if (dump.length > 0) {
     document.getElementById("player").style.display = "block";
-    drawPicture(...rawToRgb(dump));
+    drawPicture(...rawToRgba(dump));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <png.h>
 #endif
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,28 +88,49 @@ std::vector<uint8_t> RawPicture(const Frame& frame) {
   return raw;
 }
 
-std::vector<uint8_t> NativeRgb(const Frame& frame) {
-  std::vector<uint8_t> rgb;
-  if (!HasPicture(frame)) return rgb;
-  std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-  rgb.resize(count * 3);
-  if (frame.kind == FrameKind::kIndexed) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const Rgb6& entry = frame.palette->entries[frame.video->bytes[i]];
-      rgb[3 * i] = Expand6To8(entry.red);
-      rgb[3 * i + 1] = Expand6To8(entry.green);
-      rgb[3 * i + 2] = Expand6To8(entry.blue);
-    }
-    return rgb;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    uint16_t value = frame.rgb565[i];
-    rgb[3 * i] = Expand5To8(value >> 11);
-    rgb[3 * i + 1] = Expand6To8(static_cast<uint8_t>((value >> 5) & 63));
-    rgb[3 * i + 2] = Expand5To8(value & 31);
-  }
-  return rgb;
+namespace {
+
+// A pixel as red | green << 8 | blue << 16 | an opaque alpha << 24: its bytes
+// in memory in that order.
+constexpr uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue) {
+  return red | green << 8 | blue << 16 | 0xFF000000u;
 }
+static_assert(std::endian::native == std::endian::little);
+
+// The native picture with kChannels bytes a pixel: red, green, blue and, for
+// four, an opaque alpha; each value looked up in a table of packed pixels.
+template <int kChannels>
+std::vector<uint8_t> NativePixels(const Frame& frame) {
+  std::vector<uint8_t> out;
+  if (!HasPicture(frame)) return out;
+  std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+  out.resize(count * kChannels);
+  const auto put = [&out](std::size_t i, uint32_t pixel) { std::memcpy(&out[i * kChannels], &pixel, kChannels); };
+  if (frame.kind == FrameKind::kIndexed) {
+    std::array<uint32_t, 256> colours;
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+      const Rgb6& entry = frame.palette->entries[c];
+      colours[c] = Pack(Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
+    }
+    for (std::size_t i = 0; i < count; ++i) put(i, colours[frame.video->bytes[i]]);
+    return out;
+  }
+  static const std::vector<uint32_t> kRgb565 = [] {
+    std::vector<uint32_t> table(65536);
+    for (unsigned value = 0; value < table.size(); ++value) {
+      table[value] = Pack(Expand5To8(value >> 11), Expand6To8(static_cast<uint8_t>((value >> 5) & 63)),
+                          Expand5To8(value & 31));
+    }
+    return table;
+  }();
+  for (std::size_t i = 0; i < count; ++i) put(i, kRgb565[frame.rgb565[i]]);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> NativeRgb(const Frame& frame) { return NativePixels<3>(frame); }
+std::vector<uint8_t> NativeRgba(const Frame& frame) { return NativePixels<4>(frame); }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   File file(std::fopen(path.c_str(), "wb"));

@@ -28,6 +28,8 @@ std::vector<uint8_t> RawPicture(const Frame& frame);
 // pixels: a 6-bit component c shows as round(c * 255 / 63), a 5-bit one as
 // round(c * 255 / 31).
 std::vector<uint8_t> NativeRgb(const Frame& frame);
+// The same with an opaque alpha byte after each pixel, as a canvas takes it.
+std::vector<uint8_t> NativeRgba(const Frame& frame);
 
 // Writes the bytes; throws std::runtime_error with a one-line reason on failure.
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/picture_files.h"
@@ -13,14 +14,29 @@ namespace platform::host {
 namespace {
 
 // The page's side (web/page.js gives the module these functions).
-EM_JS(void, PageDraw, (const uint8_t* rgb, int width, int height), {
-  Module.drawPicture(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height), {
+  Module.drawPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 
 EM_JS(double, PageSecondsSinceMidnight, (), {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
 });
+
+// Compares eight bytes at a time: the C library's comparison here goes byte by byte.
+bool SameBytes(const uint8_t* a, const uint8_t* b, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // Below this a sleep is not worth the browser's turn: its timers are no finer.
 constexpr double kShortestSleepMilliseconds = 4;
@@ -38,9 +54,25 @@ double WebHost::MachineMilliseconds(const MachineClock& clock) const { return st
 void WebHost::Draw(const Frame& frame) {
   outputs_.Presented(frame);
   if (frame.version == drawn_version_ || !HasPicture(frame)) return;
-  const std::vector<uint8_t> rgb = NativeRgb(frame);
-  PageDraw(rgb.data(), frame.width, frame.height);
   drawn_version_ = frame.version;
+  // A flip of the same picture (a view standing still) leaves the canvas as it is.
+  if (ShowsAlready(frame)) return;
+  const std::vector<uint8_t> rgba = NativeRgba(frame);
+  PageDraw(rgba.data(), frame.width, frame.height);
+}
+
+bool WebHost::ShowsAlready(const Frame& frame) {
+  const bool indexed = frame.kind == FrameKind::kIndexed;
+  const auto* pixels = indexed ? frame.video->bytes : reinterpret_cast<const uint8_t*>(frame.rgb565);
+  const std::size_t size = indexed ? kPictureBytes : std::size_t{2} * frame.width * frame.height;
+  if (frame.width == drawn_width_ && size == drawn_pixels_.size() && SameBytes(pixels, drawn_pixels_.data(), size) &&
+      (!indexed || *frame.palette == drawn_palette_)) {
+    return true;
+  }
+  drawn_pixels_.assign(pixels, pixels + size);
+  drawn_width_ = frame.width;
+  if (indexed) drawn_palette_ = *frame.palette;
+  return false;
 }
 
 bool WebHost::ScanOutIfDue(const Frame& frame) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
+#include "common/palette.h"
 #include "platform/host/picture_outputs.h"
 #include "platform/host/session.h"
 
@@ -41,6 +43,8 @@ class WebHost : public SessionHost {
 
   double MachineMilliseconds(const MachineClock& clock) const;
   void Draw(const Frame& frame);
+  // Whether the canvas shows the frame's picture already; if not, it is remembered as drawn.
+  bool ShowsAlready(const Frame& frame);
   // Draws the picture when a scan-out is due; true if one was.
   bool ScanOutIfDue(const Frame& frame);
   // The same, then the browser's turn to show it.
@@ -58,6 +62,9 @@ class WebHost : public SessionHost {
   double start_ = 0;           // the page's clock when the machine started, in ms
   double next_scan_out_ = 0;   // the page's clock of the next scan-out
   uint64_t drawn_version_ = 0; // the picture the canvas shows
+  std::vector<uint8_t> drawn_pixels_;  // and what it is made of: video memory or the surface,
+  Palette drawn_palette_;              // the palette of video memory,
+  int drawn_width_ = 0;                // the surface's width
   bool closed_ = false;
   bool hidden_ = false;
 };
