@@ -2,14 +2,16 @@
 // its DevTools protocol: mazewalk started from the list, keys sent to the
 // canvas turn its view (the canvas's picture changes as the native program's
 // does for the same keys), and after Escape the list is back; maze_window's
-// menu answers a click and Escape ends its view; in a background tab its
+// menu answers a click and Escape ends its view; its 640 x 480 view turns one
+// step a refresh while Right is held; in a background tab its
 // 640 x 480 view, turning, stands still and the page is nearly idle; dimmer waiting for
 // its key keeps the page idle.
 // Usage: node --experimental-websocket web_interactive_test.mjs BROWSER URL NATIVE_DIR
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
-// at its start and after "d*3").
+// at its start and after "d*3", and turns/K.raw, maze_window's 640 x 480 view
+// after K turns to the right).
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -102,6 +104,19 @@ function nativeRgb(file) {
   }
   return rgb.join(",");
 }
+// The same hash as canvasHash of a native 16-bit raw picture (RGB565 values).
+function nativeHash16(file) {
+  const raw = readFileSync(file);
+  const level = (c, top) => Math.round(c * 255 / top);
+  let h = 0;
+  for (let i = 0; i < raw.length; i += 2) {
+    const value = raw[i] | raw[i + 1] << 8;
+    for (const byte of [level(value >> 11, 31), level(value >> 5 & 63, 63), level(value & 31, 31), 255]) {
+      h = (h * 31 + byte) | 0;
+    }
+  }
+  return h;
+}
 const startPicture = nativeRgb(join(nativeDir, "start.raw"));
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
@@ -169,6 +184,32 @@ const percent = (share) => `${(share * 100).toFixed(1)} %`;
 const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
   document.dispatchEvent(new Event("visibilitychange")), true`);
 
+// maze_window's 640 x 480 view: holding Right for 1.5 s turns one step a
+// refresh of the display, 60 a second. The steps are found by matching the
+// canvas with native pictures after a known number of turns (turns/K.raw).
+const turnsAfter = new Map();
+for (const file of readdirSync(join(nativeDir, "turns"))) {
+  turnsAfter.set(nativeHash16(join(nativeDir, "turns", file)), Number.parseInt(file, 10));
+}
+await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
+await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
+              "maze_window's menu in the canvas");
+await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
+await press("Tab", "Tab", 9, "");
+await press("Enter", "Enter", 13, "\r");
+await waitFor(`document.getElementById("screen").width === 640`, "the 640 x 480 view after Tab and Enter");
+const right = { key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 };
+await send("Input.dispatchKeyEvent", { type: "keyDown", ...right });
+await new Promise((resolve) => setTimeout(resolve, 1500));
+await send("Input.dispatchKeyEvent", { type: "keyUp", ...right });
+await new Promise((resolve) => setTimeout(resolve, 300));
+const steps = turnsAfter.get(await evaluate(canvasHash));
+console.log(`  holding Right for 1.5 s in maze_window's 640 x 480 view: ${steps ?? "an unknown number of"} steps`);
+if (!(steps >= 70 && steps <= 110)) fail("the view did not turn 70 to 110 steps (one a refresh) in 1.5 s");
+await press("Escape", "Escape", 27, "");
+await waitFor(`document.getElementById("list").style.display !== "none" &&
+               document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
+
 // maze_window's 640 x 480 view turning (Right held) in a background tab
 // stands still and the page is nearly idle; shown again, it turns on.
 await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
@@ -178,7 +219,6 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await press("Tab", "Tab", 9, "");
 await press("Enter", "Enter", 13, "\r");
 await waitFor(`document.getElementById("screen").width === 640`, "the 640 x 480 view after Tab and Enter");
-const right = { key: "ArrowRight", code: "ArrowRight", windowsVirtualKeyCode: 39 };
 await send("Input.dispatchKeyEvent", { type: "keyDown", ...right });
 const shown = await busyShare(2);
 await setHidden(true);

@@ -109,6 +109,12 @@ echo "  flipbook without its picture: status 1 and its error line in both"
 echo "in the canvas:"
 "$bin/mazewalk" --headless --dump "$work/start.raw" && "$bin/mazewalk" --headless --keys "d*3" --dump "$work/turned.raw" ||
   fail "the native mazewalk did not run"
+# maze_window's 640 x 480 view after K turns: "+right wait:W -right" turns W + 1 times.
+mkdir -p "$work/turns"
+for k in $(seq 60 120); do
+  "$bin/maze_window" --headless --keys "tab enter +right wait:$((k - 1)) -right" --dump "$work/turns/$k.raw" ||
+    fail "the native maze_window did not run"
+done
 node=$(command -v node) || fail "no node on the path (Node.js 20.10 or later drives the browser)"
 flags=()
 "$node" -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags=(--experimental-websocket)
