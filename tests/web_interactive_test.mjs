@@ -85,6 +85,13 @@ async function press(key, code, keyCode, text) {
   await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text });
   await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
 }
+const startFromList = (name) => evaluate(
+  `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
+async function escapeToList(name) {
+  await press("Escape", "Escape", 27, "");
+  await waitFor(`document.getElementById("list").style.display !== "none" &&
+                 document.getElementById("status").textContent === "0"`, `the list coming back after ${name}`);
+}
 // The canvas's picture as red, green, blue bytes, as a string of numbers to compare.
 const canvasRgb = `(() => { const c = document.getElementById("screen");
   const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
@@ -146,14 +153,12 @@ const scrolled = await evaluate("window.scrollY");
 await press("ArrowDown", "ArrowDown", 40, "");
 await press(" ", "Space", 32, " ");
 if (await evaluate("window.scrollY") !== scrolled) fail("the arrow and space keys scrolled the page");
-await press("Escape", "Escape", 27, "");
-await waitFor(`document.getElementById("list").style.display !== "none" &&
-               document.getElementById("status").textContent === "0"`, "the list coming back after Escape");
+await escapeToList("mazewalk");
 console.log("  Escape ends mazewalk with status 0 and the list is back");
 
 // maze_window: its menu in the canvas, a click on the first button starts the
 // full-screen view (320 x 200), Escape ends it.
-await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
+await startFromList("maze_window");
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 const button = await evaluate(`(() => { const c = document.getElementById("screen"), box = c.getBoundingClientRect();
@@ -165,9 +170,7 @@ await waitFor(`document.getElementById("screen").width === 320 && document.getEl
               "the full-screen view after a click on the menu's first button");
 console.log("  a click on maze_window's first button starts its 320 x 200 view");
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas keeping the focus");
-await press("Escape", "Escape", 27, "");
-await waitFor(`document.getElementById("list").style.display !== "none" &&
-               document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
+await escapeToList("maze_window");
 console.log("  Escape ends maze_window and the list is back");
 
 // The share of real time the page's main thread is busy over `seconds`.
@@ -187,11 +190,13 @@ const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden"
 // maze_window's 640 x 480 view: holding Right for 1.5 s turns one step a
 // refresh of the display, 60 a second. The steps are found by matching the
 // canvas with native pictures after a known number of turns (turns/K.raw).
+// Then, turning in a background tab, it stands still and the page is nearly
+// idle; shown again, it turns on.
 const turnsAfter = new Map();
 for (const file of readdirSync(join(nativeDir, "turns"))) {
   turnsAfter.set(nativeHash16(join(nativeDir, "turns", file)), Number.parseInt(file, 10));
 }
-await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
+await startFromList("maze_window");
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
@@ -206,39 +211,25 @@ await new Promise((resolve) => setTimeout(resolve, 300));
 const steps = turnsAfter.get(await evaluate(canvasHash));
 console.log(`  holding Right for 1.5 s in maze_window's 640 x 480 view: ${steps ?? "an unknown number of"} steps`);
 if (!(steps >= 70 && steps <= 110)) fail("the view did not turn 70 to 110 steps (one a refresh) in 1.5 s");
-await press("Escape", "Escape", 27, "");
-await waitFor(`document.getElementById("list").style.display !== "none" &&
-               document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
 
-// maze_window's 640 x 480 view turning (Right held) in a background tab
-// stands still and the page is nearly idle; shown again, it turns on.
-await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "maze_window").click(), true`);
-await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
-              "maze_window's menu in the canvas");
-await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
-await press("Tab", "Tab", 9, "");
-await press("Enter", "Enter", 13, "\r");
-await waitFor(`document.getElementById("screen").width === 640`, "the 640 x 480 view after Tab and Enter");
 await send("Input.dispatchKeyEvent", { type: "keyDown", ...right });
 const shown = await busyShare(2);
 await setHidden(true);
 await new Promise((resolve) => setTimeout(resolve, 500));
 const hiddenPicture = await evaluate(canvasHash);
 const hidden = await busyShare(3);
-console.log(`  maze_window's 640 x 480 view turning: the page busy ${percent(shown)} of the time, ${percent(hidden)} in the background`);
+console.log(`  the view turning: the page busy ${percent(shown)} of the time, ${percent(hidden)} in the background`);
 if (hidden > 0.03) fail(`the page is busy ${percent(hidden)} of the time in the background (at most 3 %)`);
 if (await evaluate(canvasHash) !== hiddenPicture) fail("the view went on turning in the background");
 await setHidden(false);
 await waitFor(`${canvasHash} !== ${hiddenPicture}`, "the view turning on after the page came back");
 await send("Input.dispatchKeyEvent", { type: "keyUp", ...right });
-await press("Escape", "Escape", 27, "");
-await waitFor(`document.getElementById("list").style.display !== "none" &&
-               document.getElementById("status").textContent === "0"`, "the list coming back after maze_window");
+await escapeToList("maze_window");
 console.log("  shown again, the view turns on, and Escape ends it");
 
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).
-await evaluate(`[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "dimmer").click(), true`);
+await startFromList("dimmer");
 await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
               "dimmer in the canvas");
 await new Promise((resolve) => setTimeout(resolve, 1000));
