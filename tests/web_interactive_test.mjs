@@ -10,62 +10,31 @@
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
 // at its start and after "d*3", and turns/K.raw, maze_window's 640 x 480 view
 // after K turns to the right).
-import { spawn } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
+import { startBrowser } from "./headless_browser.mjs";
+
 const [browser, url, nativeDir] = process.argv.slice(2);
-const profile = mkdtempSync(join(tmpdir(), "pagedemos_browser_"));
-const args = ["--headless", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-              "--disable-sync", "--no-first-run", `--user-data-dir=${profile}`, "--remote-debugging-port=0",
-              "--window-size=1000,900", "about:blank"];
-if (process.getuid?.() === 0) args.unshift("--no-sandbox");  // Chromium will not start as root otherwise
-const chromium = spawn(browser, args, { stdio: ["ignore", "ignore", "pipe"] });
+const chromium = startBrowser(browser, "about:blank", ["--window-size=1000,900"]);
 
 const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
 function fail(message) {
   console.error(`web interactive test FAILED: ${message}`);
   for (const line of pageLog) console.error(`  page: ${line}`);
-  chromium.kill();
-  rmSync(profile, { recursive: true, force: true });
+  chromium.close();
   process.exit(1);
 }
 const deadline = setTimeout(() => fail("it took longer than 120 s"), 120000);
 
-// The browser says where its DevTools endpoint is on standard error.
-const endpoint = await new Promise((resolve) => {
-  let text = "";
-  chromium.stderr.on("data", (chunk) => {
-    text += chunk;
-    const found = text.match(/DevTools listening on (ws:\/\/\S+)/);
-    if (found) resolve(found[1]);
-  });
-});
-const port = new URL(endpoint).port;
-const targets = await (await fetch(`http://127.0.0.1:${port}/json`)).json();
-const page = targets.find((t) => t.type === "page");
-const socket = new WebSocket(page.webSocketDebuggerUrl);
-await new Promise((resolve) => socket.addEventListener("open", resolve));
-let nextId = 1;
-const pending = new Map();
-socket.addEventListener("message", (message) => {
-  const data = JSON.parse(message.data);
+chromium.onEvent((data) => {
   if (data.method === "Runtime.consoleAPICalled") {
     pageLog.push(data.params.args.map((a) => a.value ?? a.description).join(" "));
   } else if (data.method === "Runtime.exceptionThrown") {
     pageLog.push(data.params.exceptionDetails.exception?.description ?? data.params.exceptionDetails.text);
   }
-  if (data.id && pending.has(data.id)) {
-    pending.get(data.id)(data);
-    pending.delete(data.id);
-  }
 });
-function send(method, params = {}) {
-  const id = nextId++;
-  socket.send(JSON.stringify({ id, method, params }));
-  return new Promise((resolve) => pending.set(id, resolve));
-}
+const send = chromium.send;
 async function evaluate(expression) {
   const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
   if (reply.result.exceptionDetails) fail(`the page could not run ${expression}`);
@@ -241,7 +210,6 @@ await press("x", "KeyX", 88, "x");
 await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");
 console.log("  a key fades dimmer out and ends it");
 clearTimeout(deadline);
-chromium.kill();
-rmSync(profile, { recursive: true, force: true });
+chromium.close();
 console.log("web interactive test passed");
 process.exit(0);
