@@ -2,19 +2,15 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
-#include "platform/forms/files.h"
 #include "platform/host/bitmap_file.h"
 
 namespace platform::host {
 
-namespace {
-
-std::optional<forms::Surface> ReadBitmap(const std::filesystem::path& file) {
+std::optional<forms::Surface> ReadSdlBitmap(const std::filesystem::path& file) {
   // A file declaring a gigantic picture is refused before SDL allocates and
   // converts gigabytes for it.
   if (!BitmapHeaderFits(file)) return std::nullopt;
@@ -37,9 +33,5 @@ std::optional<forms::Surface> ReadBitmap(const std::filesystem::path& file) {
   SDL_FreeSurface(converted);
   return picture;
 }
-
-}  // namespace
-
-std::optional<forms::Surface> ReadSdlBitmap(const std::filesystem::path& file) { return ReadBitmap(file); }
 
 }  // namespace platform::host
