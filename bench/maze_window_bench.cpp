@@ -4,7 +4,6 @@
 // and against one page copy.
 #include <benchmark/benchmark.h>
 
-#include <string>
 
 #include "bench/ratios.h"
 #include "maze/maze_window/maze_window.h"
@@ -16,14 +15,9 @@ namespace {
 void MazeWindowFrame(benchmark::State& state, bool full_screen, bool slice_by_slice) {
   platform::TestHost host;
   platform::Machine machine(host);
-  const std::string folder = MAZE_WINDOW_DATA_DIR;
-  platform::forms::Application app(machine, folder, &platform::host::ReadSdlBitmap);
+  platform::forms::Application app(machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap);
   maze_window::FrmMazewalk view(app);
-  view.FullScreen = full_screen;
-  view.maze.LoadMap(folder + (full_screen ? "\\Map.dat" : "\\Map2.dat"), full_screen);
-  view.display.InitDisplay(view, full_screen ? 320 : 640, full_screen ? 200 : 480, 16);
-  view.display.LoadSurface(folder + "\\wall.bmp", 64, 64);
-  view.display.LoadSurface(folder + "\\cloud2.bmp", 320, 200);
+  view.SetUpView(full_screen);
   view.maze.BuildTables();
   for (auto _ : state) {
     if (slice_by_slice) {

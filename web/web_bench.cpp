@@ -4,7 +4,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,14 +54,9 @@ EMSCRIPTEN_KEEPALIVE double pagedemos_frame_time(const char* name, int frames) {
   if (std::string_view(name) == "maze_window_640") {
     platform::TestHost host;
     platform::Machine machine(host);
-    const std::string folder = "share/pagedemos/maze_window";
-    platform::forms::Application app(machine, folder, &platform::host::ReadBitmapFile);
+    platform::forms::Application app(machine, "share/pagedemos/maze_window", &platform::host::ReadBitmapFile);
     maze_window::FrmMazewalk view(app);
-    view.FullScreen = false;
-    view.maze.LoadMap(folder + "\\Map2.dat", false);
-    view.display.InitDisplay(view, 640, 480, 16);
-    view.display.LoadSurface(folder + "\\wall.bmp", 64, 64);
-    view.display.LoadSurface(folder + "\\cloud2.bmp", 320, 200);
+    view.SetUpView(false);
     view.maze.BuildTables();
     return MedianMilliseconds(frames, [&] { view.DrawFrame(); });
   }

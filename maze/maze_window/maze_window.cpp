@@ -65,17 +65,14 @@ FrmMenu::FrmMenu(platform::forms::Application& app, FrmMazewalk& view) : Form(ap
   AddButton(Command2);
 }
 
-void FrmMenu::Command1_Click() { SetUpView(true, "\\Map.dat", 320, 200); }
-
-void FrmMenu::Command2_Click() { SetUpView(false, "\\Map2.dat", 640, 480); }
-
-void FrmMenu::SetUpView(bool full_screen, const char* map_name, int width, int height) {
+void FrmMenu::Command1_Click() {
   app().Unload(*this);
-  view_.FullScreen = full_screen;
-  view_.maze.LoadMap(app().Path() + map_name, full_screen);
-  view_.display.InitDisplay(view_, width, height, 16);
-  view_.display.LoadSurface(app().Path() + "\\wall.bmp", 64, 64);
-  view_.display.LoadSurface(app().Path() + "\\cloud2.bmp", 320, 200);
+  view_.SetUpView(true);
+}
+
+void FrmMenu::Command2_Click() {
+  app().Unload(*this);
+  view_.SetUpView(false);
 }
 
 // --- The view form ------------------------------------------------------------
@@ -87,6 +84,14 @@ FrmMazewalk::FrmMazewalk(platform::forms::Application& app)
   top = 0;
   width = 3135;
   height = 1965;
+}
+
+void FrmMazewalk::SetUpView(bool full_screen) {
+  FullScreen = full_screen;
+  maze.LoadMap(app().Path() + (full_screen ? "\\Map.dat" : "\\Map2.dat"), full_screen);
+  display.InitDisplay(*this, full_screen ? 320 : 640, full_screen ? 200 : 480, 16);
+  display.LoadSurface(app().Path() + "\\wall.bmp", 64, 64);
+  display.LoadSurface(app().Path() + "\\cloud2.bmp", 320, 200);
 }
 
 void FrmMazewalk::Load() {

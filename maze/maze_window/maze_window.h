@@ -24,8 +24,6 @@ class FrmMenu : public platform::forms::Form {
  private:
   void Command1_Click();
   void Command2_Click();
-  // What both buttons do, with the view's settings.
-  void SetUpView(bool full_screen, const char* map_name, int width, int height);
 
   FrmMazewalk& view_;
 };
@@ -45,6 +43,10 @@ class FrmMazewalk : public platform::forms::Form {
 
   Dererori maze;
   Display display;
+
+  // What a menu button sets up: the full-screen 320 x 200 view or the
+  // 640 x 480 one, with its map, the display and its two pictures.
+  void SetUpView(bool full_screen);
 
   void Load() override;
   void QueryUnload() override;
