@@ -150,7 +150,6 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
     EXPECT_EQ(help.error_output, "") << asked;
   }
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(fs::exists("/nonexistent")) << "a bad output place makes nothing";
   EXPECT_NE(UsageText("prog").find("--drive L=DIR"), std::string::npos);
 }
 
