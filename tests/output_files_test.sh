@@ -133,6 +133,9 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as_user[@]}" -gt 0 ]; then
   run "${as_user[@]}" "$bin/facet_fill" --headless --record "$work/places/readonly/r.gif"
   expect 2 "facet_fill: --record: cannot write in the folder '$work/places/readonly': Permission denied" 2 \
     "--record in a read-only folder"
+  # A device is written into, wherever it lies: its folder need not be writable.
+  run "${as_user[@]}" "$bin/facet_fill" --headless --keys x --dump /dev/null --shot /dev/null
+  expect 0 "" 0 "--dump and --shot to /dev/null"
 fi
 
 # --- An output asked for and not written because nothing was shown (maze_window's menu only).

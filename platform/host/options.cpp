@@ -86,17 +86,22 @@ std::filesystem::path FolderOf(std::filesystem::path path) {
 
 // Why an output file cannot be written at `path` (its folder missing or not
 // writable, a folder of that name, a file there that may not be written),
-// "" when it can. Nothing is made: the outputs are written at the end.
+// "" when it can. A file there is replaced in the folder it lies in, the link
+// to it followed; a device or a pipe (/dev/null) is written into. Nothing is
+// made: the outputs are written at the end.
 std::string OutputFileError(const std::string& path) {
   if (std::filesystem::path(path).filename().empty()) return "'" + path + "' names a folder";
-  std::string error = FolderError(FolderOf(path));
-  if (!error.empty()) return error;
   std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  std::filesystem::path file = path;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
   if (std::filesystem::is_directory(status)) return "'" + path + "' is a folder";
-  if (std::filesystem::exists(status) && access(path.c_str(), W_OK) != 0)
-    return "cannot write '" + path + "': " + std::strerror(errno);
-  return "";
+  if (std::filesystem::exists(status)) {
+    if (access(path.c_str(), W_OK) != 0) return "cannot write '" + path + "': " + std::strerror(errno);
+    if (!std::filesystem::is_regular_file(status)) return "";
+    std::filesystem::path linked = std::filesystem::canonical(file, ec);
+    if (!ec) file = linked;
+  }
+  return FolderError(FolderOf(file));
 }
 
 // The same for the folder of --shots: one that is there, or one that the run
