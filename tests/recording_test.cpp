@@ -368,15 +368,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, MazeWindowRecordingTest,
                                            MazeMode{"with_map", "tab enter", 640, 480}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordingTest, AFileThatCannotBeWrittenIsReportedAndTheRunFails) {
+// The place of the recording is checked before the run: a folder that is not
+// there is a bad option, and nothing runs (no other output is written).
+TEST_F(RecordingTest, AFolderThatIsNotThereIsABadOptionAndNothingRuns) {
   const fs::path gif = folder / "no-such-folder" / "dimmer.gif";
   auto run = platform::host::RunHeadless(kDimmer, {"--keys", "x", "--record", gif.string(),
                                                    "--dump", (folder / "end.raw").string()});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.error_output.rfind("dimmer: --record: cannot write " + gif.string(), 0), 0u)
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.error_output.rfind("dimmer: --record: no such folder '" + (folder / "no-such-folder").string() +
+                                       "'\n",
+                                   0),
+            0u)
       << run.error_output;
-  EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1) << "one line";
-  EXPECT_TRUE(fs::exists(folder / "end.raw")) << "the other outputs are still written";
+  EXPECT_FALSE(fs::exists(folder / "end.raw"));
+  EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/host/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
@@ -11,11 +10,24 @@
 #include <cstring>
 
 #include "common/palette.h"
+#include "platform/host/atomic_file.h"
 
 namespace platform::host {
 
+// The GIF being written, into a temporary file that takes the recording's
+// name at Finish; what a run that stops midway leaves is the file that was there.
 struct GifRecorder::GifFile {
+  explicit GifFile(const std::string& path) : target(path) {}
+  // Ends giflib's writing (closing the descriptor); false when that failed.
+  bool Close() {
+    if (!gif) return true;
+    int code = 0;
+    const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;
+    gif = nullptr;
+    return closed;
+  }
   GifFileType* gif = nullptr;
+  AtomicFile target;
 };
 
 namespace {
@@ -103,14 +115,9 @@ void QuantiseRgb565(const uint16_t* pixels, int count, std::vector<uint8_t>& ind
   for (int i = 0; i < count; ++i) indices[i] = index_of[pixels[i]];
 }
 
-GifRecorder::GifRecorder(std::string path) : path_(std::move(path)), file_(std::make_unique<GifFile>()) {}
+GifRecorder::GifRecorder(std::string path) : path_(std::move(path)), file_(std::make_unique<GifFile>(path_)) {}
 
-GifRecorder::~GifRecorder() {
-  if (file_->gif) {
-    int error = 0;
-    EGifCloseFile(file_->gif, &error);
-  }
-}
+GifRecorder::~GifRecorder() { file_->Close(); }  // the temporary file goes with file_
 
 GifRecorder::Picture GifRecorder::Convert(const Frame& frame, double seconds) {
   Picture picture;
@@ -156,12 +163,9 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
   if (have_pending_ && picture.source == pending_.source) return;
 
   if (have_pending_ && (picture.width != pending_.width || picture.height != pending_.height)) {
-    // Another size: start again with this picture.
-    if (file_->gif) {
-      int error = 0;
-      EGifCloseFile(file_->gif, &error);
-      file_->gif = nullptr;
-    }
+    // Another size: start again with this picture, in a new file.
+    file_->Close();
+    file_->target.Discard();
     have_pending_ = false;
     frames_written_ = 0;
   }
@@ -186,7 +190,7 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
 bool GifRecorder::Open() {
   int error = 0;
   // Opened here rather than by giflib, which creates files readable by their owner only.
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = file_->target.Open();
   if (fd < 0) {
     error_ = std::string("cannot write ") + path_ + ": " + std::strerror(errno);
     failed_ = true;
@@ -195,14 +199,15 @@ bool GifRecorder::Open() {
   file_->gif = EGifOpenFileHandle(fd, &error);
   if (!file_->gif) {
     close(fd);
+    file_->target.Discard();
     error_ = std::string("cannot write ") + path_ + ": " + GifErrorString(error);
     failed_ = true;
     return false;
   }
   EGifSetGifVersion(file_->gif, true);
+  errno = 0;
   if (EGifPutScreenDesc(file_->gif, pending_.width, pending_.height, 8, 0, nullptr) == GIF_ERROR) {
-    failed_ = true;
-    error_ = "cannot write " + path_;
+    Fail();
     return false;
   }
   // Play in a loop.
@@ -217,6 +222,7 @@ bool GifRecorder::Open() {
 
 bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
   if (!file_->gif && !Open()) return false;
+  errno = 0;  // what a failed write leaves there is its reason
   // Only the rectangle that differs from the frames so far, when the palette
   // is the same; with a new palette every pixel must be drawn again.
   int left = 0, top = 0, right = picture.width - 1, bottom = picture.height - 1;
@@ -261,8 +267,7 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
     ok = EGifPutLine(file_->gif, row.data(), width) != GIF_ERROR;
   }
   if (!ok) {
-    failed_ = true;
-    error_ = "cannot write " + path_;
+    Fail();
     return false;
   }
   canvas_ = picture;
@@ -270,16 +275,22 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
   return true;
 }
 
+void GifRecorder::Fail() {
+  // giflib's own reason ("Failed to write to given file") says less than the system's.
+  const int system_error = errno;
+  failed_ = true;
+  error_ = "cannot write " + path_;
+  if (system_error != 0) error_ += std::string(": ") + std::strerror(system_error);
+  file_->Close();
+  file_->target.Discard();
+}
+
 bool GifRecorder::Finish(std::string& error) {
   if (!failed_ && have_pending_) Write(pending_, kHoldLastFrameCentiseconds);
   have_pending_ = false;
-  if (file_->gif) {
-    int code = 0;
-    if (EGifCloseFile(file_->gif, &code) == GIF_ERROR && !failed_) {
-      failed_ = true;
-      error_ = std::string("cannot write ") + path_ + ": " + GifErrorString(code);
-    }
-    file_->gif = nullptr;
+  if (file_->gif && !failed_) {
+    errno = 0;
+    if (!file_->Close() || !file_->target.Commit()) Fail();
   }
   error = error_;
   return !failed_;

@@ -24,8 +24,10 @@ class GifRecorder {
   // starts the recording again (maze_window's menu, then its display).
   void Add(const Frame& frame, double seconds);
 
-  // Writes the last frame and closes the file; false with `error` set when the
-  // file could not be written. Nothing is written when no picture was added.
+  // Writes the last frame and closes the file, which only now takes the
+  // recording's name (a file there before stays as it was until then, and
+  // after a failure); false with `error` set when the file could not be
+  // written. Nothing is written when no picture was added.
   bool Finish(std::string& error);
 
   // The number of frames written so far (the pending one not counted).
@@ -44,6 +46,8 @@ class GifRecorder {
 
   static Picture Convert(const Frame& frame, double seconds);
   bool Open();
+  // A write failed: notes the reason, and drops what was written.
+  void Fail();
   bool Write(const Picture& picture, int delay_centiseconds);
 
   std::string path_;

@@ -1,5 +1,6 @@
 #include "platform/host/headless_host.h"
 
+#include "platform/host/stop_signals.h"
 #include "platform/machine/errors.h"
 
 namespace platform::host {
@@ -46,6 +47,7 @@ void HeadlessHost::AfterLook(const Frame& shown, MachineClock& clock, bool found
 }
 
 void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
+  EndRunIfStopSignal();
   timer_.Advance();
   if (read == KeyRead::kWait) {
     outputs_.AtWait(shown);
@@ -60,10 +62,15 @@ void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame
 }
 
 void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  EndRunIfStopSignal();
   timer_.Advance();
   const std::size_t before = events.size();
   if (!ScriptEvents(script_, events)) throw ProgramClosed{};
   AfterLook(shown, clock, events.size() == before);
 }
+
+void HeadlessHost::Sync(const Frame&, MachineClock&) { EndRunIfStopSignal(); }
+
+void HeadlessHost::Idle(const Frame&, MachineClock&) { EndRunIfStopSignal(); }
 
 }  // namespace platform::host

@@ -39,6 +39,8 @@ class VirtualTimer {
 // script answers is taken to last kKeyWait, and a poll or a hand-through that
 // finds nothing while the picture stays the same idles until the next scan-out.
 // What happens outside the machine (another process run meanwhile) takes no time.
+// A stop signal (stop_signals.h) ends the run at the next of these calls, as the
+// script's end does.
 class HeadlessHost : public SessionHost {
  public:
   static constexpr int64_t kKeyWait = kNanosecondsPerSecond;
@@ -48,8 +50,8 @@ class HeadlessHost : public SessionHost {
 
   void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
   void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
-  void Sync(const Frame&, MachineClock&) override {}
-  void Idle(const Frame&, MachineClock&) override {}
+  void Sync(const Frame&, MachineClock&) override;
+  void Idle(const Frame&, MachineClock&) override;
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
 

@@ -202,7 +202,8 @@ TEST(HeadlessTest, SixteenBitPicturesAreLittleEndianRgb565) {
   EXPECT_EQ(rgb, expected_rgb);
 }
 
-// Text mode only, or only a form of the windowed system: no display picture.
+// Text mode only, or only a form of the windowed system: no display picture,
+// and the outputs asked for are not written: status 1.
 TEST(HeadlessTest, NoPictureShownWritesNoFileAndSaysSo) {
   static const uint16_t form[4] = {1, 2, 3, 4};
   const std::function<void(Machine&, const Options&)> runs[] = {
@@ -218,7 +219,7 @@ TEST(HeadlessTest, NoPictureShownWritesNoFileAndSaysSo) {
     HeadlessRun result = RunHeadless("prog", "", run,
                                      {"--dump", (folder / "d.raw").string(), "--shot", (folder / "s.png").string(),
                                       "--shots", (folder / "shots").string()});
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.error_output, "prog: no picture was shown, not written: " + (folder / "s.png").string() + ", " +
                                        (folder / "d.raw").string() + "\n");
     EXPECT_FALSE(fs::exists(folder / "d.raw"));
@@ -309,12 +310,35 @@ TEST(HeadlessTest, TheFilesAreWrittenAfterARunTimeErrorToo) {
   EXPECT_EQ(bytes[5], 9);
 }
 
-TEST(HeadlessTest, AFileThatCannotBeWrittenIsAnError) {
-  HeadlessRun result = RunHeadless("prog", "", DrawAndLeave, {"--dump", "/no/such/folder/d.raw"});
+// The folder of --dump and --shots goes away during the run: the shot at the
+// wait fails and ends the run, the end tries each output again but not the
+// shots, and each failure is one line; --shot is still written.
+TEST(HeadlessTest, EveryOutputIsTriedAndEachFailureReportedOnce) {
+  TestFolder temp;
+  const fs::path gone = temp.path() / "gone";
+  fs::create_directories(gone);
+  auto run = [&](Machine& machine, const Options&) {
+    machine.SetGraphicsMode();
+    machine.video()[5] = 9;
+    fs::remove_all(gone);
+    machine.WaitForKey();
+  };
+  const fs::path shot = temp.path() / "s.png";
+  HeadlessRun result = RunHeadless("prog", "", run,
+                                   {"--keys", "x", "--shots", (gone / "shots").string(), "--dump",
+                                    (gone / "d.raw").string(), "--shot", shot.string()});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.error_output.rfind("prog: cannot write /no/such/folder/d.raw: ", 0), 0u) << result.error_output;
+  EXPECT_EQ(result.error_output, "prog: cannot make the folder " + (gone / "shots").string() +
+                                     ": No such file or directory\n"
+                                     "prog: cannot write " + (gone / "d.raw").string() +
+                                     ": No such file or directory\n");
+  int width = 0;
+  int height = 0;
+  EXPECT_EQ(ReadPng(shot, width, height).size(), 320u * 200 * 3);
+  EXPECT_EQ(result.dump.at(5), 9);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1)
+      << "s.png alone: no temporary file is left";
 }
-
 
 }  // namespace
 }  // namespace platform::host

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/host/session.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/window_host.h"
 
 namespace platform::host {
@@ -13,6 +14,8 @@ int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
                const std::function<void(Machine&, const Options&)>& run) {
   Options options;
   if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr)) return *status;
+  // From here on SIGINT, SIGTERM and SIGHUP end the run as a close does.
+  CatchStopSignals();
   const std::string data = PrepareRun(options, name, data_folder);
   data_folder = data.c_str();
   PictureOutputs outputs(options, /*keep=*/false);

@@ -1,9 +1,13 @@
 #include "platform/host/options.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -66,6 +70,52 @@ bool IsFolder(const std::string& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
+// Why new files cannot be made in the folder, "" when they can.
+std::string FolderError(const std::filesystem::path& folder) {
+  if (!IsFolder(folder.string())) return "no such folder '" + folder.string() + "'";
+  if (access(folder.c_str(), W_OK | X_OK) != 0)
+    return "cannot write in the folder '" + folder.string() + "': " + std::strerror(errno);
+  return "";
+}
+
+// The folder a path names lies in ("." for a bare name); a trailing '/' is no part of the name.
+std::filesystem::path FolderOf(std::filesystem::path path) {
+  if (path.filename().empty() && path.has_relative_path()) path = path.parent_path();
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Why an output file cannot be written at `path` (its folder missing or not
+// writable, a folder of that name, a file there that may not be written),
+// "" when it can. A file there is replaced in the folder it lies in, the link
+// to it followed; a device or a pipe (/dev/null) is written into. Nothing is
+// made: the outputs are written at the end.
+std::string OutputFileError(const std::string& path) {
+  if (std::filesystem::path(path).filename().empty()) return "'" + path + "' names a folder";
+  std::error_code ec;
+  std::filesystem::path file = path;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (std::filesystem::is_directory(status)) return "'" + path + "' is a folder";
+  if (std::filesystem::exists(status)) {
+    if (access(path.c_str(), W_OK) != 0) return "cannot write '" + path + "': " + std::strerror(errno);
+    if (!std::filesystem::is_regular_file(status)) return "";
+    std::filesystem::path linked = std::filesystem::canonical(file, ec);
+    if (!ec) file = linked;
+  }
+  return FolderError(FolderOf(file));
+}
+
+// The same for the folder of --shots: one that is there, or one that the run
+// can make (in a folder that is there: none above it is made).
+std::string ShotsFolderError(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status)) {
+    if (!std::filesystem::is_directory(status)) return "'" + path + "' is not a folder";
+    return FolderError(path);
+  }
+  return FolderError(FolderOf(path));
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
@@ -123,14 +173,19 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         error = "--keys: " + script_error;
         return std::nullopt;
       }
-    } else if (name == "--shot") {
-      if (!value(options.shot)) return std::nullopt;
-    } else if (name == "--dump") {
-      if (!value(options.dump)) return std::nullopt;
+    } else if (name == "--shot" || name == "--dump" || name == "--record") {
+      std::string& file = name == "--shot" ? options.shot : name == "--dump" ? options.dump : options.record;
+      if (!value(file)) return std::nullopt;
+      if (std::string place = OutputFileError(file); !place.empty()) {
+        error = name + ": " + place;
+        return std::nullopt;
+      }
     } else if (name == "--shots") {
       if (!value(options.shots)) return std::nullopt;
-    } else if (name == "--record") {
-      if (!value(options.record)) return std::nullopt;
+      if (std::string place = ShotsFolderError(options.shots); !place.empty()) {
+        error = "--shots: " + place;
+        return std::nullopt;
+      }
     } else if (name == "--time") {
       if (!value(text)) return std::nullopt;
       double seconds = 0;

@@ -102,6 +102,14 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--drive", "1=/tmp"}, "--drive: expected L=DIR"},
       {{"--drive", "D=/no/such/folder"}, "--drive: no such folder"},
       {{"--data", "/no/such/folder"}, "--data: no such folder"},
+      // An output place that cannot be written is a bad option: the run would be lost.
+      {{"--shot", "/no/such/folder/s.png"}, "--shot: no such folder '/no/such/folder'"},
+      {{"--dump=/no/such/folder/d.raw"}, "--dump: no such folder '/no/such/folder'"},
+      {{"--record", "/nonexistent/r.gif"}, "--record: no such folder '/nonexistent'"},
+      {{"--shot", "."}, "--shot: '.' is a folder"},
+      {{"--dump", "/no/such/folder/"}, "--dump: '/no/such/folder/' names a folder"},
+      {{"--shots", "/nonexistent/dir"}, "--shots: no such folder '/nonexistent'"},  // only DIR itself is made
+      {{"--shots", "/dev/null"}, "--shots: '/dev/null' is not a folder"},
       {{"--keys", "a hello"}, "--keys: unknown key 'hello'"},
       {{"--headless=1"}, "--headless takes no value"},
       {{"--window", "--fullscreen"}, "--window and --fullscreen exclude each other"},
@@ -129,6 +137,7 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
       {{"--time"}, 2, "prog: missing value for --time"},
       {{"--scale", "x"}, 2, "prog: --scale: bad number 'x' (a whole number from 1 to 16)"},
       {{"--keys", "nokey"}, 2, "prog: --keys: unknown key 'nokey' in key script"},
+      {{"--shots", "/nonexistent/dir"}, 2, "prog: --shots: no such folder '/nonexistent'"},
   };
   for (const Case& c : cases) {
     HeadlessRun result = RunHeadless("prog", "", run, c.args);

@@ -4,13 +4,18 @@
 #include <png.h>
 #endif
 
+#include <unistd.h>
+
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/host/atomic_file.h"
 
 namespace platform::host {
 
@@ -41,8 +46,10 @@ void WritePngTo(std::FILE* file, const std::filesystem::path& path, const Frame&
   image.width = static_cast<png_uint_32>(frame.width);
   image.height = static_cast<png_uint_32>(frame.height);
   image.format = PNG_FORMAT_RGB;
+  errno = 0;
   bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  std::string message = image.message;
+  // A failed write of the file says more in the system's words than in libpng's.
+  std::string message = std::ferror(file) && errno != 0 ? std::strerror(errno) : image.message;
   png_image_free(&image);
   if (!written) throw WriteError(path, message.c_str());
 #endif
@@ -132,31 +139,46 @@ std::vector<uint8_t> NativePixels(const Frame& frame) {
 std::vector<uint8_t> NativeRgb(const Frame& frame) { return NativePixels<3>(frame); }
 std::vector<uint8_t> NativeRgba(const Frame& frame) { return NativePixels<4>(frame); }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw WriteError(path, std::strerror(errno));
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-    throw WriteError(path, std::strerror(errno));
+namespace {
+
+// Writes the file through `write` (which throws on failure) into a temporary
+// file that takes the file's name at the end: with `replace`, over a file
+// there; without, only if there is none (false then).
+bool WriteWhole(const std::filesystem::path& path, bool replace, const std::function<void(std::FILE*)>& write) {
+  AtomicFile target(path);
+  const int fd = target.Open();
+  if (fd < 0) throw WriteError(path, std::strerror(errno));
+  File file(fdopen(fd, "wb"));
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    throw WriteError(path, std::strerror(error));
+  }
+  write(file.get());
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw WriteError(path, std::strerror(errno));
   if (std::fclose(file.release()) != 0) throw WriteError(path, std::strerror(errno));
+  if (replace ? target.Commit() : target.CommitIfNew()) return true;
+  if (!replace && errno == EEXIST) return false;
+  throw WriteError(path, std::strerror(errno));
+}
+
+}  // namespace
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  WriteWhole(path, true, [&](std::FILE* file) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+      throw WriteError(path, std::strerror(errno));
+  });
 }
 
 void WritePng(const std::filesystem::path& path, const Frame& frame) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw WriteError(path, std::strerror(errno));
-  WritePngTo(file.get(), path, frame);
-  if (std::fclose(file.release()) != 0) throw WriteError(path, std::strerror(errno));
+  WriteWhole(path, true, [&](std::FILE* file) { WritePngTo(file, path, frame); });
 }
 
 bool WritePngIfNew(const std::filesystem::path& path, const Frame& frame) {
-  // "x": the file is made only if it does not exist, so nothing is overwritten.
-  File file(std::fopen(path.c_str(), "wbx"));
-  if (!file) {
-    if (errno == EEXIST) return false;
-    throw WriteError(path, std::strerror(errno));
-  }
-  WritePngTo(file.get(), path, frame);
-  if (std::fclose(file.release()) != 0) throw WriteError(path, std::strerror(errno));
-  return true;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;  // taken: not worth encoding
+  return WriteWhole(path, false, [&](std::FILE* file) { WritePngTo(file, path, frame); });
 }
 
 }  // namespace platform::host

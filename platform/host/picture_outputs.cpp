@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/host/picture_files.h"
@@ -11,15 +12,21 @@ namespace platform::host {
 void PictureOutputs::Shot(const Frame& frame) {
   if (!IsDisplayPicture(frame)) return;  // text mode or a form: nothing to write, the number is not used
   std::vector<uint8_t> raw = RawPicture(frame);
-  if (!options_.shots.empty()) {
-    std::filesystem::path folder = options_.shots;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + ec.message());
-    char stem[16];
-    std::snprintf(stem, sizeof stem, "%03d", next_shot_);
-    WritePng(folder / (std::string(stem) + ".png"), frame);
-    WriteBytes(folder / (std::string(stem) + ".raw"), raw);
+  if (!options_.shots.empty() && !shots_failed_) {
+    try {
+      // The folder itself only: the options checked that the one it is in exists.
+      std::filesystem::path folder = options_.shots;
+      std::error_code ec;
+      std::filesystem::create_directory(folder, ec);
+      if (ec) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + ec.message());
+      char stem[16];
+      std::snprintf(stem, sizeof stem, "%03d", next_shot_);
+      WritePng(folder / (std::string(stem) + ".png"), frame);
+      WriteBytes(folder / (std::string(stem) + ".raw"), raw);
+    } catch (const std::runtime_error&) {
+      shots_failed_ = true;  // reported once, by whoever catches this
+      throw;
+    }
   }
   ++next_shot_;
   if (keep_) shots_.push_back(std::move(raw));
@@ -57,23 +64,32 @@ void PictureOutputs::AtWait(const Frame& shown) {
   if (keep_ || !options_.shots.empty()) Shot(shown);
 }
 
-void PictureOutputs::AtEnd(const Frame& last, const std::string& program_name, std::ostream& err) {
+std::vector<std::string> PictureOutputs::AtEnd(const Frame& last, const std::string& program_name) {
+  std::vector<std::string> failures;
   if (!IsDisplayPicture(last)) {
     std::string unwritten;
     for (const std::string* file : {&options_.shot, &options_.dump}) {
       if (!file->empty()) unwritten += (unwritten.empty() ? "" : ", ") + *file;
     }
-    if (!unwritten.empty())
-      err << program_name << ": no picture was shown, not written: " << unwritten << '\n';
-    return;
+    if (!unwritten.empty()) failures.push_back(program_name + ": no picture was shown, not written: " + unwritten);
+    return failures;
   }
-  if (keep_ || !options_.shots.empty()) Shot(last);
+  // Each output is tried, whatever became of the one before.
+  const auto attempt = [&](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const std::runtime_error& error) {
+      failures.push_back(program_name + ": " + error.what());
+    }
+  };
+  if (keep_ || !options_.shots.empty()) attempt([&] { Shot(last); });
   if (keep_ || !options_.dump.empty()) {
     std::vector<uint8_t> raw = RawPicture(last);
-    if (!options_.dump.empty()) WriteBytes(options_.dump, raw);
+    if (!options_.dump.empty()) attempt([&] { WriteBytes(options_.dump, raw); });
     if (keep_) dump_ = std::move(raw);
   }
-  if (!options_.shot.empty()) WritePng(options_.shot, last);
+  if (!options_.shot.empty()) attempt([&] { WritePng(options_.shot, last); });
+  return failures;
 }
 
 }  // namespace platform::host

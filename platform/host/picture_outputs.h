@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,8 @@ class PictureOutputs {
 
   // A wait for a key: with --shots, the next numbered PNG and raw picture of
   // what is shown, if it is a picture of the display (not text mode, not a
-  // form). Throws std::runtime_error when a file cannot be written.
+  // form). Throws std::runtime_error when a file cannot be written; after
+  // that --shots writes nothing more.
   void AtWait(const Frame& shown);
 
   // A picture presented (a mode switch, a flip, a form, text mode). The last
@@ -34,11 +34,11 @@ class PictureOutputs {
   // display, else the last one kept; a text frame when there was none.
   Frame LastDisplayPicture(const Frame& shown) const;
 
-  // The end of the run: --shots once more, --dump and --shot of the last
-  // picture of the display (LastDisplayPicture). When there is none, writes
-  // nothing and says so on `err`. Throws std::runtime_error when a file cannot
-  // be written.
-  void AtEnd(const Frame& last, const std::string& program_name, std::ostream& err);
+  // The end of the run: --shots once more (unless a shot failed before),
+  // --dump and --shot of the last picture of the display (LastDisplayPicture).
+  // Each is tried; returns a line for each not written ("program: reason"):
+  // one for all when there is no picture to write.
+  std::vector<std::string> AtEnd(const Frame& last, const std::string& program_name);
 
   const std::vector<uint8_t>& dump() const { return dump_; }
   const std::vector<std::vector<uint8_t>>& shots() const { return shots_; }
@@ -55,6 +55,7 @@ class PictureOutputs {
   Palette kept_palette_;
   std::vector<uint16_t> kept_surface_;
   int next_shot_ = 0;
+  bool shots_failed_ = false;
   std::vector<uint8_t> dump_;
   std::vector<std::vector<uint8_t>> shots_;
 };

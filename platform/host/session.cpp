@@ -1,12 +1,16 @@
 #include "platform/host/session.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/host/headless_host.h"
 #include "platform/host/key_script.h"
 #include "platform/host/program_files.h"
+#include "platform/host/stop_signals.h"
 #ifndef PAGEDEMOS_NO_FILE_FORMATS
 #include "platform/host/recording_host.h"
 #endif
@@ -31,8 +35,12 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
   }
   options = *parsed;
   if (options.help) {
-    out << UsageText(program_name);
-    return 0;
+    errno = 0;
+    out << UsageText(program_name) << std::flush;
+    if (out) return 0;
+    err << program_name << ": cannot write the usage text" << (errno ? std::string(": ") + std::strerror(errno) : "")
+        << '\n';
+    return 1;
   }
   return std::nullopt;
 }
@@ -42,6 +50,34 @@ std::string PrepareRun(Options& options, const std::string& program_name, const 
   if (options.data.empty()) options.data = data;
   return data;
 }
+
+namespace {
+
+void MapDrives(Machine& machine, const Options& options, const std::string& data_folder) {
+  bool drive_d_given = false;
+  for (const auto& [letter, folder] : options.drives) drive_d_given |= letter == 'D';
+  if (!data_folder.empty() && !drive_d_given) machine.drives().Map('D', data_folder);
+  for (const auto& [letter, folder] : options.drives) machine.drives().Map(letter, folder);
+}
+
+// Runs the program; returns the report of a run-time error, "" when it ended
+// (returned, ended, or was closed: by its window, the key script or a stop signal).
+std::string RunToItsEnd(Machine& machine, const Options& options, const ProgramRun& run,
+                        const std::string& program_name) {
+  try {
+    run(machine, options);
+  } catch (const ProgramEnded&) {
+  } catch (const ProgramClosed&) {
+  } catch (const std::bad_alloc&) {
+    return program_name + ": Out of memory";  // the run time's words, not the C++ library's
+  } catch (const std::exception& error) {
+    // A run-time error of the program, or a file of --shots that could not be written.
+    return program_name + ": " + error.what();
+  }
+  return "";
+}
+
+}  // namespace
 
 int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,
                const std::string& program_name, const std::string& data_folder,
@@ -61,47 +97,24 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
 #endif
   Machine machine(machine_host, options.speed);
   machine_host.Attach(machine);
-  bool drive_d_given = false;
-  for (const auto& [letter, folder] : options.drives) drive_d_given |= letter == 'D';
-  if (!data_folder.empty() && !drive_d_given) machine.drives().Map('D', data_folder);
-  for (const auto& [letter, folder] : options.drives) machine.drives().Map(letter, folder);
+  MapDrives(machine, options, data_folder);
 
-  int status = 0;
-  std::string report;
-  try {
-    run(machine, options);
-  } catch (const ProgramEnded&) {
-  } catch (const ProgramClosed&) {
-  } catch (const std::bad_alloc&) {
-    status = 1;
-    report = program_name + ": Out of memory";  // the run time's words, not the C++ library's
-  } catch (const std::exception& error) {
-    // A run-time error of the program, or a file of --shots that could not be written.
-    status = 1;
-    report = program_name + ": " + error.what();
-  }
+  // What went wrong, a line each: the run-time error, then each output not written.
+  std::vector<std::string> failures;
+  if (std::string report = RunToItsEnd(machine, options, run, program_name); !report.empty())
+    failures.push_back(report);
 #ifndef PAGEDEMOS_NO_FILE_FORMATS
-  if (recording) {
-    std::string record_error;
-    if (!recording->Finish(machine.CurrentFrame(), machine.clock(), record_error)) {
-      err << program_name << ": --record: " << record_error << '\n';
-      status = 1;
-    }
-  }
+  std::string record_error;
+  if (recording && !recording->Finish(machine.CurrentFrame(), machine.clock(), record_error))
+    failures.push_back(program_name + ": --record: " + record_error);
 #endif
-  try {
-    outputs.AtEnd(outputs.LastDisplayPicture(machine.CurrentFrame()), program_name, err);
-  } catch (const std::exception& error) {
-    if (report.empty()) report = program_name + ": " + error.what();
-    else err << program_name << ": " << error.what() << '\n';
-    status = 1;
-  }
-  if (!report.empty()) {
-    err << report << '\n';
-    err.flush();
-    host.ShowError(machine, report);
-  }
-  return status;
+  for (std::string& failure : outputs.AtEnd(outputs.LastDisplayPicture(machine.CurrentFrame()), program_name))
+    failures.push_back(std::move(failure));
+  for (const std::string& failure : failures) err << failure << '\n';
+  err.flush();
+  if (!failures.empty()) host.ShowError(machine, failures.front());
+  if (const int signal = StopSignal()) return 128 + signal;
+  return failures.empty() ? 0 : 1;
 }
 
 int RunHeadlessSession(PictureOutputs& outputs, const Options& options,

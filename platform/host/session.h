@@ -32,8 +32,8 @@ using ProgramRun = std::function<void(Machine&, const Options&)>;
 ProgramRun DosRun(DosProgram entry);
 
 // Parses the options. Returns the exit status when the run ends here: 0 after
-// --help or -h (usage on `out`), 2 after a bad option (on `err`, a line with
-// the reason and one pointing to --help).
+// --help or -h (usage on `out`; 1 when it could not be written), 2 after a bad
+// option (on `err`, a line with the reason and one pointing to --help).
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
                                 Options& options, std::ostream& out, std::ostream& err);
 
@@ -43,7 +43,9 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
 std::string PrepareRun(Options& options, const std::string& program_name, const std::string& data_folder);
 
 // Runs the program on the host: maps the drives, calls `run`, writes the
-// outputs, reports a run-time error. Returns the exit status (0 or 1).
+// outputs, reports a run-time error and each output not written, a line each.
+// Returns the exit status: 128 + N when stop signal N came (stop_signals.h),
+// else 1 after an error or an output not written, else 0.
 int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,
                const std::string& program_name, const std::string& data_folder,
                const ProgramRun& run, std::ostream& err);

@@ -12,6 +12,7 @@
 #include "platform/host/error_screen.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/picture_files.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine/errors.h"
 #include "platform/runtime/runtime.h"
 
@@ -250,6 +251,7 @@ void WindowHost::Pump(const Frame& frame) {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
   if (closed_) throw ProgramClosed{};
+  EndRunIfStopSignal();
 }
 
 void WindowHost::PushKey(const Key& key) {

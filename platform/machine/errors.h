@@ -18,8 +18,9 @@ class RuntimeError : public std::runtime_error {
   std::string file_;
 };
 
-// The window was closed or, headless, the key script is used up: the host ends
-// the run as a normal end (shots are written, exit status 0).
+// The window was closed, a stop signal came (SIGINT, SIGTERM, SIGHUP) or,
+// headless, the key script is used up: the host ends the run as a normal end
+// (shots are written, exit status 0; 128 + N after signal N).
 struct ProgramClosed {};
 
 // The program asked to end at once (END).

@@ -16,8 +16,8 @@ enum class KeyRead {
   kWait,  // a wait for a key press
 };
 
-// Every call but Present may throw ProgramClosed when the window was closed
-// or, headless, when the key script is used up. A host moves the machine's
+// Every call but Present may throw ProgramClosed when the window was closed,
+// a stop signal came or, headless, when the key script is used up. A host moves the machine's
 // clock on by the time spent waiting outside the machine (a key awaited in a
 // window, an idle sleep), so that the clock keeps pace with real time.
 class Host {
