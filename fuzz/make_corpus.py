@@ -4,11 +4,13 @@
 The seeds are small, deterministic inputs that reach every branch of each
 reader once: good and bad key scripts and command lines, complete, short and
 empty screen bitmaps, bitmap pictures of every pixel format the display layer
-reads, and maps with closed and open rings, odd values and bad numbers.
+reads, maps with closed and open rings, odd values and bad numbers, and small
+GIFs (ImageMagick's convert writes those).
 Run it again after changing it; the fuzzers grow their own corpora elsewhere.
 """
 import os
 import struct
+import subprocess
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -115,3 +117,22 @@ write("map", "bad_number", "1,1,x,1\n")
 write("map", "overflow", "40000\n")
 write("map", "short", "1 1 1\n")
 write("map", "empty", "")
+
+# --- previews: small GIFs written by ImageMagick (a still interlaced one, and
+# animations with offset frames, transparency, local colour maps and both
+# disposals); recorded_probe is a build's recording of probe
+# (build/share/pagedemos/gallery/probe.gif), kept as it is.
+def imagemagick_gif(name, *args):
+    path = os.path.join(ROOT, "preview", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["convert", *args, "gif:" + path], check=True)
+
+
+imagemagick_gif("still_interlaced", "-size", "16x10", "xc:red", "-interlace", "GIF")
+imagemagick_gif("animated_background", "-delay", "10", "-dispose", "Background", "-size", "12x8", "xc:navy",
+                "(", "-size", "4x3", "xc:yellow", "-repage", "+2+1", ")",
+                "(", "-size", "5x2", "xc:none", "-fill", "lime", "-draw", "point 1,1", "-repage", "+6+5", ")",
+                "-loop", "0")
+imagemagick_gif("animated_previous_local_maps", "-delay", "5", "-dispose", "Previous", "-size", "10x10", "xc:white",
+                "(", "-size", "3x3", "xc:red", "-repage", "+1+1", ")",
+                "(", "-size", "3x3", "gradient:blue-yellow", "-repage", "+5+5", ")", "-loop", "0")

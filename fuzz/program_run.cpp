@@ -56,8 +56,10 @@ ProgramResult RunCommand(const std::vector<std::string>& command, int cpu_second
     _exit(127);
   }
   int status = 0;
-  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (child > 0 && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peak_kilobytes = usage.ru_maxrss;
   if (child < 0) {
     result.error_output = "fork failed";
   } else if (WIFEXITED(status)) {

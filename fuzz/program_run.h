@@ -12,6 +12,7 @@ struct ProgramResult {
   int status = -1;       // the exit status, when exited
   int signal = 0;        // the signal that ended it, when not
   std::string error_output;
+  long peak_kilobytes = 0;  // the child's peak resident memory (ru_maxrss)
 
   // "exit status 1" or "killed by signal 6 (Aborted)", for messages.
   std::string Describe() const;

@@ -30,7 +30,7 @@ BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-30}"
 RUNS_EACH="${FUZZ_RUNS:-2000000}"
 JOBS="${FUZZ_JOBS:-$(nproc)}"
-ALL_TARGETS=(key_script options screen_bitmap picture map)
+ALL_TARGETS=(key_script options screen_bitmap picture map preview)
 TARGETS=("${@:-${ALL_TARGETS[@]}}")
 
 CXX_CLANG="${FUZZ_CXX:-clang++}"
@@ -44,6 +44,7 @@ max_len() {
   case "$1" in
     screen_bitmap) echo 66000 ;;
     picture) echo 16384 ;;
+    preview) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

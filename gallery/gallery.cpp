@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string_view>
 #include <system_error>
+
+#include "platform/host/session.h"
 
 namespace gallery {
 
@@ -51,6 +56,52 @@ std::vector<std::string> ChildArguments(const platform::host::Options& options) 
     arguments.push_back(std::to_string(options.scale));
   }
   return arguments;
+}
+
+namespace {
+
+// The options of every program that the gallery refuses.
+constexpr const char* kRefusedOptions[] = {"--shot", "--dump", "--shots"};
+
+bool IsRefused(std::string_view option) {
+  return std::find(std::begin(kRefusedOptions), std::end(kRefusedOptions), option) != std::end(kRefusedOptions);
+}
+
+}  // namespace
+
+std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  platform::host::Options options;
+  std::ostringstream common_usage;
+  if (auto status = platform::host::CheckOptions(argc, argv, "gallery", options, common_usage, err)) {
+    if (*status == 0) out << GalleryUsageText();
+    return status;
+  }
+  const std::string* given[] = {&options.shot, &options.dump, &options.shots};
+  for (std::size_t i = 0; i < std::size(given); ++i) {
+    if (given[i]->empty()) continue;
+    err << "gallery: " << kRefusedOptions[i] << ": not an option of the gallery (it writes no pictures)\n"
+        << "Try 'gallery --help' for the options.\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+std::string GalleryUsageText() {
+  // Every program's text, less each refused option's line and the lines that
+  // continue it (those that do not start a new option).
+  std::istringstream in(platform::host::UsageText("gallery"));
+  std::string text;
+  bool dropping = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos && line.compare(start, 2, "--") == 0) {
+      dropping = IsRefused(line.substr(start, line.find(' ', start) - start));
+    } else if (start == 0 || start == std::string::npos) {
+      dropping = false;
+    }
+    if (!dropping) text += line + '\n';
+  }
+  return text;
 }
 
 Gallery::Gallery(std::span<const ProgramEntry> programs, Launcher& launcher, std::filesystem::path previews,

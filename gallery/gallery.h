@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ namespace gallery {
 // The options a program started from the gallery gets: the gallery's way of
 // showing (--headless, --window, --fullscreen, --scale N), nothing else.
 std::vector<std::string> ChildArguments(const platform::host::Options& options);
+
+// The gallery's options: those of every program but --shot, --dump and
+// --shots, which it refuses (its picture is gone when a run ends, so there is
+// nothing to write). Parses them as every program does; returns the exit
+// status when the run ends here: 0 after --help (the gallery's usage text on
+// `out`), 2 after a bad option (the reason and a pointer to --help on `err`).
+std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// The usage text of the gallery: every program's, without the refused options.
+std::string GalleryUsageText();
 
 class Gallery {
  public:

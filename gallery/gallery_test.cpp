@@ -1,13 +1,16 @@
 #include "gallery/gallery.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
+#include "fuzz/program_run.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/machine/test_host.h"
 #include "tests/support/test_folder.h"
@@ -150,6 +153,77 @@ TEST(ChildArguments, OnlyTheWayOfShowingIsPassedOn) {
   options.scale = 3;
   EXPECT_EQ(ChildArguments(options),
             (std::vector<std::string>{"--headless", "--window", "--fullscreen", "--scale", "3"}));
+}
+
+// --- Options -------------------------------------------------------------------
+
+struct OptionCase {
+  const char* name;
+  std::vector<const char*> arguments;
+  std::string first_line;  // of what is reported; empty when the run goes on
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class GalleryOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(GalleryOptionsTest, PictureOutputsAreBadOptions) {
+  const OptionCase& c = GetParam();
+  std::vector<const char*> argv{"gallery"};
+  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+  std::ostringstream out, err;
+  const auto status = CheckGalleryOptions(static_cast<int>(argv.size()), argv.data(), out, err);
+  EXPECT_EQ(out.str(), "");
+  if (c.first_line.empty()) {
+    EXPECT_FALSE(status);
+    EXPECT_EQ(err.str(), "");
+    return;
+  }
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err.str(), c.first_line + "\nTry 'gallery --help' for the options.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, GalleryOptionsTest,
+    ::testing::Values(
+        OptionCase{"Shot", {"--shot", "x.png"}, "gallery: --shot: not an option of the gallery (it writes no pictures)"},
+        OptionCase{"Dump", {"--headless", "--dump=x.raw"},
+                   "gallery: --dump: not an option of the gallery (it writes no pictures)"},
+        OptionCase{"Shots", {"--shots", "/tmp", "--scale", "2"},
+                   "gallery: --shots: not an option of the gallery (it writes no pictures)"},
+        OptionCase{"Unknown", {"--bogus"}, "gallery: unknown option '--bogus'"},
+        OptionCase{"Showing", {"--headless", "--keys", "esc", "--record", "x.gif"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GalleryOptions, TheUsageTextOffersNoPictureOutputs) {
+  const char* argv[] = {"gallery", "--help"};
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckGalleryOptions(2, argv, out, err), 0);
+  EXPECT_EQ(out.str(), GalleryUsageText());
+  const std::string text = out.str();
+  for (const char* refused : {"--shot", "--dump", "--shots", "for a key, and at the end"}) {
+    EXPECT_EQ(text.find(refused), std::string::npos) << refused;
+  }
+  // The other options stay, with the lines that continue them.
+  const std::string all = platform::host::UsageText("gallery");
+  for (const char* kept : {"usage: gallery", "--keys SCRIPT", "find nothing)", "--record FILE", "N x 240", "--help"}) {
+    EXPECT_NE(all.find(kept), std::string::npos) << kept;
+    EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  }
+}
+
+// The gallery executable refuses them before it runs: nothing is recorded.
+TEST(GalleryOptions, ABadOptionRunsNothing) {
+  TestFolder folder("gallery_");
+  const fs::path gif = folder.path() / "run.gif";
+  const fuzz::ProgramResult result =
+      fuzz::RunProgram("gallery", {"--headless", "--keys", "esc", "--record", gif.string(), "--shot", "x.png"}, 30);
+  EXPECT_EQ(result.Describe(), "exit status 2");
+  EXPECT_EQ(result.error_output,
+            "gallery: --shot: not an option of the gallery (it writes no pictures)\n"
+            "Try 'gallery --help' for the options.\n");
+  EXPECT_FALSE(fs::exists(gif));
+  EXPECT_FALSE(fs::exists("x.png"));
 }
 
 // --- Starting programs -------------------------------------------------------
@@ -381,6 +455,267 @@ TEST(Preview, TheRunPlaysThePreviewOnceTheChoiceRests) {
   EXPECT_EQ(shown_after(delay_reads + static_cast<int>(Preview::kStillSeconds * 64) + 4), red);
   EXPECT_EQ(shown_after(delay_reads + static_cast<int>(preview->length() * 64) + 4), blue) << "a loop";
 }
+
+// Writes a GIF with giflib's own encoder: a 4 x 8 screen with a map of four
+// colours, and images each with a graphic control block and, when given, a
+// map of its own. `rows` are the image's rows top to bottom; an interlaced
+// image's are stored in the order of its passes, as the format lays them out.
+struct GifImage {
+  GifImage(int left, int top, int width, std::vector<std::vector<GifPixelType>> rows)
+      : left(left), top(top), width(width), rows(std::move(rows)) {}
+  int left, top, width;
+  std::vector<std::vector<GifPixelType>> rows;
+  int disposal = DISPOSAL_UNSPECIFIED;
+  int transparent = NO_TRANSPARENT_COLOR;
+  bool interlaced = false;
+  std::vector<GifColorType> map;  // empty: the screen's
+};
+
+void WriteGif(const fs::path& path, const std::vector<GifImage>& images) {
+  int code = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+  ASSERT_TRUE(gif) << GifErrorString(code);
+  GifColorType screen_colours[] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* screen_map = GifMakeMapObject(4, screen_colours);
+  EGifSetGifVersion(gif, true);
+  bool ok = EGifPutScreenDesc(gif, 4, 8, 2, 0, screen_map) == GIF_OK;
+  for (const GifImage& image : images) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = image.disposal;
+    control.TransparentColor = image.transparent;
+    GifByteType block[4];
+    const std::size_t length = EGifGCBToExtension(&control, block);
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) == GIF_OK;
+    ColorMapObject* map =
+        image.map.empty() ? nullptr : GifMakeMapObject(static_cast<int>(image.map.size()), image.map.data());
+    const int height = static_cast<int>(image.rows.size());
+    ok = ok && EGifPutImageDesc(gif, image.left, image.top, image.width, height, image.interlaced, map) == GIF_OK;
+    GifFreeMapObject(map);
+    std::vector<int> order;
+    if (image.interlaced) {
+      for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+        for (int y = first; y < height; y += step) order.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+      std::vector<GifPixelType> row = image.rows[y];
+      ok = ok && EGifPutLine(gif, row.data(), image.width) == GIF_OK;
+    }
+  }
+  GifFreeMapObject(screen_map);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(EGifCloseFile(gif, &code), GIF_OK) << GifErrorString(code);
+}
+
+TEST(Preview, InterlacedRowsLocalMapsTransparencyAndDisposalAreDrawnAsTheFormatSays) {
+  TestFolder folder("gallery_");
+  const uint16_t black = 0;
+  const uint16_t red = platform::forms::Rgb565(255, 0, 0);
+  const uint16_t green = platform::forms::Rgb565(0, 255, 0);
+  const uint16_t blue = platform::forms::Rgb565(0, 0, 255);
+  const uint16_t white = platform::forms::Rgb565(255, 255, 255);
+  const std::vector<GifPixelType> reds(4, 1);
+  GifImage first{0, 0, 4, {reds, reds, reds, reds, reds, reds, reds, reds}};
+  // Interlaced: row y has colour y % 4, so a row out of place shows.
+  GifImage interlaced{0, 0, 1, {{0}, {1}, {2}, {3}, {0}, {1}, {2}, {3}}};
+  interlaced.interlaced = true;
+  interlaced.disposal = DISPOSE_PREVIOUS;
+  // Its own map (index 1 is white here), index 0 transparent; cleared after it.
+  GifImage local{2, 6, 2, {{1, 0}, {0, 1}}};
+  local.map = {{0, 0, 0}, {255, 255, 255}};
+  local.transparent = 0;
+  local.disposal = DISPOSE_BACKGROUND;
+  GifImage last{3, 0, 1, {{2}}};
+  WriteGif(folder.path() / "p.gif", {first, interlaced, local, last});
+
+  std::string error;
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 4, 8, 0, error);
+  ASSERT_TRUE(preview) << error;
+  ASSERT_EQ(preview->frame_count(), 4);
+  auto column = [&](int frame, int x) {
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < 8; ++y) pixels.push_back(preview->frame(frame).Pixel(x, y));
+    return pixels;
+  };
+  EXPECT_EQ(column(1, 0), (std::vector<uint16_t>{black, red, green, blue, black, red, green, blue}));
+  EXPECT_EQ(column(2, 0), column(0, 0)) << "the interlaced image is put back";
+  EXPECT_EQ(preview->frame(2).Pixel(2, 6), white);
+  EXPECT_EQ(preview->frame(2).Pixel(3, 6), red) << "transparent";
+  EXPECT_EQ(preview->frame(2).Pixel(3, 7), white);
+  EXPECT_EQ(preview->frame(3).Pixel(2, 6), black) << "cleared to the background";
+  EXPECT_EQ(preview->frame(3).Pixel(1, 6), red);
+  EXPECT_EQ(preview->frame(3).Pixel(3, 0), green);
+}
+
+// A GIF written byte by byte, for files no encoder writes: a screen with a map
+// of four colours and images whose descriptors say whatever the test needs,
+// each with LZW data of a run of colour 0 (at least as many pixels as asked
+// for: in runs of codes each a pixel longer than the one before, about 8
+// million pixels to 6 kB).
+class GifBytes {
+ public:
+  GifBytes(int width, int height) : bytes_("GIF89a") {
+    Word(width);
+    Word(height);
+    bytes_ += '\x81';  // a screen map of 2^(1 + 1) colours
+    bytes_.append(2, '\0');
+    bytes_.append("\0\0\0\xff\xff\xff\0\0\xff\xff\0\0", 12);
+  }
+  GifBytes& Image(int left, int top, int width, int height, int64_t pixels, int times = 1) {
+    std::string image(1, ',');
+    std::swap(image, bytes_);
+    Word(left);
+    Word(top);
+    Word(width);
+    Word(height);
+    bytes_ += '\0';  // no map of its own, not interlaced
+    bytes_ += '\x02';  // the LZW code size
+    ZeroRun(pixels);
+    std::swap(image, bytes_);
+    for (int i = 0; i < times; ++i) bytes_ += image;
+    return *this;
+  }
+  void Write(const fs::path& path) const { std::ofstream(path, std::ios::binary) << bytes_ << ';'; }
+
+ private:
+  void Word(int value) {
+    bytes_ += static_cast<char>(value & 0xff);
+    bytes_ += static_cast<char>((value >> 8) & 0xff);
+  }
+  // The codes as giflib's decoder reads them: the code width grows as its table fills.
+  void ZeroRun(int64_t pixels) {
+    constexpr int kClear = 4;
+    constexpr int kEnd = 5;
+    std::string data;
+    uint32_t bits = 0;
+    int bit_count = 0;
+    int next_code = kEnd + 1;
+    int width = 3;
+    auto put = [&](int code) {
+      bits |= static_cast<uint32_t>(code) << bit_count;
+      for (bit_count += width; bit_count >= 8; bit_count -= 8, bits >>= 8) data += static_cast<char>(bits & 0xff);
+      if (next_code < 4097 && ++next_code > (1 << width) && width < 12) ++width;
+    };
+    int64_t covered = 0;
+    do {
+      put(kClear);
+      next_code = kEnd + 1;
+      width = 3;
+      put(0);
+      ++covered;
+      for (int code = kEnd + 1; code <= 4000 && covered < pixels; ++code) {
+        put(code);  // the run so far and one pixel more
+        covered += code - 4;
+      }
+    } while (covered < pixels);
+    put(kEnd);
+    if (bit_count > 0) data += static_cast<char>(bits & 0xff);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+      const std::size_t length = std::min<std::size_t>(255, data.size() - at);
+      bytes_ += static_cast<char>(length);
+      bytes_ += data.substr(at, length);
+    }
+    bytes_ += '\0';
+  }
+  std::string bytes_;
+};
+
+TEST(Preview, TheRunOfCodesDecodesAsAPictureOfColourZero) {
+  // The generator's check: its data are read as the pixels they claim.
+  TestFolder folder("gallery_");
+  GifBytes(300, 200).Image(0, 0, 300, 200, 60000).Image(10, 10, 1, 1, 1).Write(folder.path() / "p.gif");
+  std::string error;
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 300, 200, 0, error);
+  ASSERT_TRUE(preview) << error;
+  EXPECT_EQ(preview->frame_count(), 2);
+}
+
+struct RefusedCase {
+  const char* name;
+  GifBytes file;
+  std::string reason;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedPreviewTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// Each file is refused with its reason, and the gallery shows "No preview"
+// for that program and goes on.
+TEST_P(RefusedPreviewTest, GivesNoPreviewWithTheReason) {
+  const RefusedCase& c = GetParam();
+  TestFolder folder("gallery_");
+  c.file.Write(folder.path() / "backstage.gif");
+  std::string error;
+  EXPECT_FALSE(Preview::Load((folder.path() / "backstage.gif").string(), 320, 200, 0, error));
+  EXPECT_EQ(error, c.reason);
+
+  Session s(folder.path());
+  EXPECT_FALSE(s.gallery.preview());
+  s.Run({platform::keys::kEscape});
+  const Surface& picture = s.gallery.picture();
+  const platform::forms::Rect box = Gallery::kPreview;
+  int lit = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left; x < box.right; ++x) lit += picture.Pixel(x, y) != 0;
+  }
+  EXPECT_GT(lit, 0) << "the box tells why there is no preview";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedPreviewTest,
+    ::testing::Values(
+        RefusedCase{"ZeroWide", GifBytes(320, 200).Image(0, 0, 0, 200, 1), "an image of no pixels"},
+        RefusedCase{"ZeroHigh", GifBytes(320, 200).Image(0, 0, 320, 0, 1), "an image of no pixels"},
+        // 65535 x 65535 pixels: more than INT_MAX.
+        RefusedCase{"BeyondIntMax", GifBytes(320, 200).Image(0, 0, 65535, 65535, 1),
+                    "an image larger than the screen"},
+        RefusedCase{"Wider", GifBytes(320, 200).Image(0, 0, 321, 1, 321), "an image larger than the screen"},
+        RefusedCase{"OffTheRight", GifBytes(320, 200).Image(300, 0, 21, 1, 21), "an image outside the screen"},
+        RefusedCase{"OffTheBottom", GifBytes(320, 200).Image(0, 199, 1, 2, 2), "an image outside the screen"},
+        RefusedCase{"HugeScreen", GifBytes(65535, 65535).Image(0, 0, 65535, 65535, 1),
+                    "no picture of a usable size"},
+        RefusedCase{"NoImage", GifBytes(320, 200), "no image in the file"},
+        RefusedCase{"ShortData", GifBytes(320, 200).Image(0, 0, 320, 200, 1000), "Image EOF detected before image complete"},
+        RefusedCase{"ManyImages", GifBytes(1, 2048).Image(0, 0, 1, 1, 1, 1001), "more than 1000 images"},
+        RefusedCase{"ManyPixels", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 17),
+                    "too many pixels to decode"},
+        RefusedCase{"ManyPictures", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 300), "too many pictures to keep"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The gallery executable, headless, starting with a hostile preview for its
+// first program: it shows "No preview" (or what it could read) and ends when
+// asked, its peak memory far below what the file asks for.
+struct MemoryCase {
+  const char* name;
+  GifBytes file;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) { *out << c.name; }
+
+class PreviewMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(PreviewMemoryTest, TheGalleryStartsWithLittleMemory) {
+  TestFolder folder("gallery_");
+  GetParam().file.Write(folder.path() / "backstage.gif");
+  const fuzz::ProgramResult result = fuzz::RunProgram(
+      "gallery", {"--headless", "--keys", "wait:20 esc", "--data", folder.path().string()}, 60);
+  EXPECT_EQ(result.Describe(), "exit status 0") << result.error_output;
+  EXPECT_LT(result.peak_kilobytes, 100 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PreviewMemoryTest,
+    ::testing::Values(
+        // About 600 kB of data for a billion pixels of an image far larger than the screen.
+        MemoryCase{"HugeImage", GifBytes(320, 200).Image(0, 0, 32768, 32768, int64_t{800} << 20)},
+        // Very many frames of one pixel each, on a screen of the preview's size.
+        MemoryCase{"ManyFrames", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 30000)},
+        // Frames as large as a screen may be, more than may be decoded.
+        MemoryCase{"LargeFrames", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 40)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The real launcher --------------------------------------------------------
 

@@ -1,12 +1,15 @@
 // The gallery's main: the host runs it like any program (a window, or
 // --headless with --keys); it starts the programs from its own folder and
 // plays the previews of its data folder (--data to use another).
+#include <iostream>
+
 #include "gallery/gallery.h"
 #include "platform/host/main.h"
 #include "platform/host/program_files.h"
 
 int main(int argc, char** argv) {
   using platform::host::Options;
+  if (auto status = gallery::CheckGalleryOptions(argc, argv, std::cout, std::cerr)) return *status;
   return platform::host::RunProgram(
       argc, argv, "gallery", GALLERY_PREVIEWS_DIR, [](platform::Machine& machine, const Options& options) {
         std::filesystem::path folder = platform::host::ExecutableFolder();

@@ -7,17 +7,23 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace gallery {
 
 namespace {
 
+using platform::forms::Rect;
 using platform::forms::Rgb565;
 using platform::forms::Surface;
 
-// Bounds that keep a broken or hostile file from taking all memory.
-constexpr int kMaxSide = 4096;
-constexpr int64_t kMaxDecodedPixels = int64_t{1} << 27;  // 256 MiB of 16-bit pictures
+// Bounds that keep a broken or hostile file from taking all memory or time:
+// each is checked from the image descriptors, before pixels are decoded.
+constexpr int kMaxSide = 2048;                             // of the screen (8 MiB as a canvas)
+constexpr int kMaxImages = 1000;
+constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;    // all images together
+constexpr int64_t kMaxStoredBytes = int64_t{32} << 20;     // the fitted pictures kept
 
 struct GifCloser {
   void operator()(GifFileType* gif) const {
@@ -25,6 +31,12 @@ struct GifCloser {
     DGifCloseFile(gif, &ignored);
   }
 };
+
+// giflib's message for an error code; it has none for some failures.
+std::string GifReason(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "unknown error";
+}
 
 // The size of a picture of width x height fitted into the box.
 void FitInto(int width, int height, int box_width, int box_height, int& fit_width, int& fit_height) {
@@ -41,35 +53,83 @@ void FitInto(int width, int height, int box_width, int box_height, int& fit_widt
   }
 }
 
-// Draws one image of the file onto the canvas: its rectangle, cut to the
-// canvas, through its colour map, leaving transparent pixels and indices
-// outside the map as they are.
-void DrawImage(const SavedImage& image, const ColorMapObject& map, int transparent, Surface& canvas) {
-  const GifImageDesc& desc = image.ImageDesc;
-  if (!image.RasterBits || desc.Width <= 0 || desc.Height <= 0) return;
-  // The map as 16-bit colours; -1 for what is not drawn.
-  std::array<int32_t, 256> colours;
-  colours.fill(-1);
-  for (int i = 0; i < std::min(map.ColorCount, 256); ++i) {
-    const GifColorType& c = map.Colors[i];
-    colours[i] = Rgb565(c.Red, c.Green, c.Blue);
-  }
-  if (transparent >= 0 && transparent < 256) colours[transparent] = -1;
-  const int left = std::max(desc.Left, 0);
-  const int right = std::min(desc.Left + desc.Width, canvas.width());
-  for (int row = std::max(0, -desc.Top); row < desc.Height && desc.Top + row < canvas.height(); ++row) {
-    const GifByteType* in = image.RasterBits + static_cast<std::size_t>(row) * desc.Width - desc.Left;
-    uint16_t* out = canvas.Row(desc.Top + row);
-    for (int x = left; x < right; ++x) {
-      const int32_t colour = colours[in[x]];
-      if (colour >= 0) out[x] = static_cast<uint16_t>(colour);
-    }
-  }
+// A graphic control block as it is when the file gives none.
+GraphicsControlBlock NoControl() {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSAL_UNSPECIFIED;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  return control;
 }
 
-// Clears the image's rectangle (cut to the canvas) to black, the background.
-void ClearImage(const GifImageDesc& desc, Surface& canvas) {
-  platform::forms::FillRect(canvas, {desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height}, 0);
+// Reads an extension record to its end; the first graphic control block
+// before an image is the one that applies to it.
+bool ReadExtension(GifFileType& gif, GraphicsControlBlock& control, bool& have_control) {
+  int function = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(&gif, &function, &block) == GIF_ERROR) return false;
+  if (function == GRAPHICS_EXT_FUNC_CODE && block && !have_control) {
+    have_control = DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK;
+  }
+  while (block) {
+    if (DGifGetExtensionNext(&gif, &block) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+// The colour map as 16-bit colours; -1 for what is not drawn (transparent,
+// or outside the map).
+std::array<int32_t, 256> ColoursOf(const ColorMapObject* map, int transparent) {
+  std::array<int32_t, 256> colours;
+  colours.fill(-1);
+  if (map) {
+    for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
+      const GifColorType& c = map->Colors[i];
+      colours[i] = Rgb565(c.Red, c.Green, c.Blue);
+    }
+  }
+  if (transparent >= 0 && transparent < 256) colours[transparent] = -1;
+  return colours;
+}
+
+// Decodes the image whose descriptor was just read onto the canvas, row by
+// row in the order the file holds them (interlaced or not).
+bool DrawImage(GifFileType& gif, const std::array<int32_t, 256>& colours, Surface& canvas) {
+  const GifImageDesc& desc = gif.Image;
+  std::vector<GifByteType> row(static_cast<std::size_t>(desc.Width));
+  auto draw_row = [&](int y) {
+    if (DGifGetLine(&gif, row.data(), desc.Width) == GIF_ERROR) return false;
+    uint16_t* out = canvas.Row(desc.Top + y) + desc.Left;
+    for (int x = 0; x < desc.Width; ++x) {
+      const int32_t colour = colours[row[x]];
+      if (colour >= 0) out[x] = static_cast<uint16_t>(colour);
+    }
+    return true;
+  };
+  if (!desc.Interlace) {
+    for (int y = 0; y < desc.Height; ++y) {
+      if (!draw_row(y)) return false;
+    }
+    return true;
+  }
+  constexpr int kFirst[] = {0, 4, 2, 1};
+  constexpr int kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int y = kFirst[pass]; y < desc.Height; y += kStep[pass]) {
+      if (!draw_row(y)) return false;
+    }
+  }
+  return true;
+}
+
+// Why an image cannot be drawn on the canvas, or nothing.
+std::optional<std::string> RefusalOf(const GifImageDesc& desc, const Surface& canvas) {
+  if (desc.Width <= 0 || desc.Height <= 0) return "an image of no pixels";
+  if (desc.Width > canvas.width() || desc.Height > canvas.height()) return "an image larger than the screen";
+  if (desc.Left < 0 || desc.Top < 0 || desc.Left > canvas.width() - desc.Width ||
+      desc.Top > canvas.height() - desc.Height) {
+    return "an image outside the screen";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -79,54 +139,73 @@ std::optional<Preview> Preview::Load(const std::string& path, int width, int hei
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &code));
   if (!gif) {
-    error = GifErrorString(code);
-    return std::nullopt;
-  }
-  if (DGifSlurp(gif.get()) != GIF_OK) {
-    error = GifErrorString(gif->Error);
+    error = GifReason(code);
     return std::nullopt;
   }
   const int canvas_width = gif->SWidth;
   const int canvas_height = gif->SHeight;
-  if (canvas_width <= 0 || canvas_height <= 0 || canvas_width > kMaxSide || canvas_height > kMaxSide ||
-      gif->ImageCount <= 0) {
+  if (canvas_width <= 0 || canvas_height <= 0 || canvas_width > kMaxSide || canvas_height > kMaxSide) {
     error = "no picture of a usable size";
     return std::nullopt;
   }
   int fit_width = 0;
   int fit_height = 0;
   FitInto(canvas_width, canvas_height, std::max(width, 1), std::max(height, 1), fit_width, fit_height);
-  if (int64_t{std::max(canvas_width * canvas_height, fit_width * fit_height)} * gif->ImageCount >
-      kMaxDecodedPixels) {
-    error = "too many pictures";
+  const int64_t frame_bytes = int64_t{fit_width} * fit_height * int64_t{sizeof(uint16_t)};
+  auto fail = [&error](std::string reason) {
+    error = std::move(reason);
     return std::nullopt;
-  }
+  };
 
   Preview preview;
   Surface canvas(canvas_width, canvas_height);
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSAL_UNSPECIFIED;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.get(), i, &control);  // leaves the defaults when there is none
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+  GraphicsControlBlock control = NoControl();
+  bool have_control = false;
+  int64_t decoded_pixels = 0;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return fail(GifReason(gif->Error));
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!ReadExtension(*gif, control, have_control)) return fail(GifReason(gif->Error));
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return fail("not a GIF record");
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(GifReason(gif->Error));
+    const GifImageDesc& desc = gif->Image;
+    if (auto refusal = RefusalOf(desc, canvas)) return fail(*refusal);
+    if (preview.frame_count() >= kMaxImages) return fail("more than " + std::to_string(kMaxImages) + " images");
+    decoded_pixels += int64_t{desc.Width} * desc.Height;
+    if (decoded_pixels > kMaxDecodedPixels) return fail("too many pixels to decode");
+    if ((preview.frame_count() + 1) * frame_bytes > kMaxStoredBytes) return fail("too many pictures to keep");
+
+    // What the image covers, when it is to be put back after the frame.
+    const Rect area{desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
     Surface before;
-    if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
-    if (map) DrawImage(image, *map, control.TransparentColor, canvas);
+    if (control.DisposalMode == DISPOSE_PREVIOUS) {
+      before = Surface(desc.Width, desc.Height);
+      platform::forms::Copy(canvas, area, before, 0, 0);
+    }
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!DrawImage(*gif, ColoursOf(map, control.TransparentColor), canvas)) return fail(GifReason(gif->Error));
 
     Frame frame;
     frame.picture = fit_width == canvas_width && fit_height == canvas_height
                         ? canvas
                         : platform::forms::ScaledNearest(canvas, fit_width, fit_height);
     frame.seconds = control.DelayTime / 100.0;
-    if (i < still_frames) frame.seconds = std::max(frame.seconds, kStillSeconds);
+    if (preview.frame_count() < still_frames) frame.seconds = std::max(frame.seconds, kStillSeconds);
     preview.length_ += frame.seconds;
     preview.frames_.push_back(std::move(frame));
 
-    if (control.DisposalMode == DISPOSE_BACKGROUND) ClearImage(image.ImageDesc, canvas);
-    if (control.DisposalMode == DISPOSE_PREVIOUS) canvas = std::move(before);
+    if (control.DisposalMode == DISPOSE_BACKGROUND) platform::forms::FillRect(canvas, area, 0);
+    if (control.DisposalMode == DISPOSE_PREVIOUS) {
+      platform::forms::Copy(before, {0, 0, desc.Width, desc.Height}, canvas, desc.Left, desc.Top);
+    }
+    control = NoControl();
+    have_control = false;
   }
+  if (preview.frames_.empty()) return fail("no image in the file");
   return preview;
 }
 

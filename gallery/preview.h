@@ -18,7 +18,9 @@ class Preview {
   // Decodes the GIF and fits every picture into width x height (nearest
   // neighbour, the aspect kept, whole multiples where they fit). The first
   // `still_frames` pictures last at least kStillSeconds. Nothing, with `error`
-  // set to a short reason, when the file cannot be read or is no GIF.
+  // set to a short reason, when the file cannot be read or is no GIF, when an
+  // image lies outside the screen, or when the file asks for more images,
+  // pixels or memory than a preview is allowed (checked before decoding).
   static std::optional<Preview> Load(const std::string& path, int width, int height, int still_frames,
                                      std::string& error);
 
