@@ -46,8 +46,11 @@ std::optional<std::filesystem::path> FindWindowsPath(std::string_view path) {
   std::size_t start = 0;
   bool any = false;
   auto separator = [](char c) { return c == '\\' || c == '/'; };
+  // A path in the program's folder: the folder as it stands, then names.
   const std::string_view folder = program_folder != nullptr ? program_folder->folder() : std::string_view();
-  if (!folder.empty() && path.starts_with(folder) && (path.size() == folder.size() || separator(path[folder.size()]))) {
+  const bool in_program_folder = !folder.empty() && path.starts_with(folder) &&
+                                 (path.size() == folder.size() || separator(path[folder.size()]));
+  if (in_program_folder) {
     std::error_code error;
     found = std::string(folder);
     if (!std::filesystem::exists(found, error)) return std::nullopt;

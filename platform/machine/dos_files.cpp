@@ -200,22 +200,18 @@ double NumberReader::NextReal() {
 
   // A number: optional sign, digits with an optional fraction, optional
   // exponent, up to the next separator or the end of the file.
-  const RuntimeError bad("Bad number", file_name_);
+  auto bad = [&] { return RuntimeError("Bad number", file_name_); };
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
     c = NextChar();
   }
   DecimalDigits mantissa;
-  for (; IsDigit(c); c = NextChar()) {
-    mantissa.Add(c, true);
-  }
+  for (; IsDigit(c); c = NextChar()) mantissa.Add(c, true);
   if (c == '.') {
-    for (c = NextChar(); IsDigit(c); c = NextChar()) {
-      mantissa.Add(c, false);
-    }
+    for (c = NextChar(); IsDigit(c); c = NextChar()) mantissa.Add(c, false);
   }
-  if (!mantissa.any()) throw bad;
+  if (!mantissa.any()) throw bad();
   int64_t power = 0;
   if (c == 'e' || c == 'E') {
     c = NextChar();
@@ -230,10 +226,10 @@ double NumberReader::NextReal() {
       // Far beyond any power a double reaches, held there.
       if (power < 1000000000) power = power * 10 + (c - '0');
     }
-    if (!any) throw bad;
+    if (!any) throw bad();
     if (negative_power) power = -power;
   }
-  if (c >= 0 && !IsSeparator(c)) throw bad;
+  if (c >= 0 && !IsSeparator(c)) throw bad();
   const double value = mantissa.Value(negative, power);
   if (!std::isfinite(value)) throw RuntimeError("Overflow", file_name_);
   return value;
