@@ -1,6 +1,8 @@
-// maze_window's display layer loading arbitrary files as bitmap pictures: a
-// file is either refused with "Bad file format" naming it, or becomes a
-// picture of exactly the requested size that the display can copy and stretch.
+// maze_window's display layer loading arbitrary files as bitmap pictures, with
+// each of the readers it stands on (SDL's in the native programs, the
+// project's own in the browser build): a file is either refused with "Bad
+// file format" naming it, or becomes a picture of exactly the requested size
+// that the display can copy and stretch.
 #include <cstdint>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "maze/maze_window/display/display.h"
 #include "platform/forms/files.h"
 #include "platform/forms/forms.h"
+#include "platform/host/bitmap_file.h"
 #include "platform/host/sdl_bitmap_reader.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
@@ -38,26 +41,32 @@ bool Load(maze_window::Display& display, const std::string& path, int width, int
   return true;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static Setting setting;
-  const std::string path = fuzz::WriteScratchFile("picture.bmp", data, size).string();
-
-  maze_window::Display display(setting.machine, &platform::host::ReadSdlBitmap);
-  display.InitDisplay(setting.form, 320, 200, 16);
+void LoadAndShow(platform::Machine& machine, platform::forms::Form& form, platform::forms::BitmapReader reader,
+                 const std::string& path) {
+  maze_window::Display display(machine, reader);
+  display.InitDisplay(form, 320, 200, 16);
   const bool wall = Load(display, path, 64, 64);
   const bool background = Load(display, path, 320, 200);
   fuzz::Check(wall == background, "a file is a picture at one size but not at another");
-  if (!wall) return 0;
+  if (!wall) return;
 
   // The picture at its own size, as the reader gives it.
-  const platform::forms::Surface own = platform::forms::LoadPicture(&platform::host::ReadSdlBitmap, path, 0, 0);
+  const platform::forms::Surface own = platform::forms::LoadPicture(reader, path, 0, 0);
   fuzz::Check(own.width() > 0 && own.height() > 0, "an empty picture");
 
   display.BlitPicture(2, 0, 0, false);
   display.BlitPicture(1, -10, 150, true);
   for (int u : {0, 31, 63}) display.BlitSlice(1, u * 5, -300, 500, u);
   display.FlipScreen();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static Setting setting;
+  const std::string path = fuzz::WriteScratchFile("picture.bmp", data, size).string();
+  for (platform::forms::BitmapReader reader : {&platform::host::ReadSdlBitmap, &platform::host::ReadBitmapFile}) {
+    LoadAndShow(setting.machine, setting.form, reader, path);
+  }
   return 0;
 }

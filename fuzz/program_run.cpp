@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace fuzz {
 
 std::string ProgramResult::Describe() const {
+  if (timed_out) return "still running after the time allowed, killed";
   if (exited) return "exit status " + std::to_string(status);
   return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
 }
@@ -29,6 +33,10 @@ ProgramResult RunProgram(const std::string& name, const std::vector<std::string>
 }
 
 ProgramResult RunCommand(const std::vector<std::string>& command, int cpu_seconds) {
+  return RunCommand(command, RunLimits{.cpu_seconds = cpu_seconds});
+}
+
+ProgramResult RunCommand(const std::vector<std::string>& command, const RunLimits& limits) {
   std::vector<std::string> all = command;
   const std::string path = all.at(0);
   std::vector<char*> argv;
@@ -49,15 +57,39 @@ ProgramResult RunCommand(const std::vector<std::string>& command, int cpu_second
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(fileno(error_file), STDERR_FILENO);
-    rlimit limit{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
-    setrlimit(RLIMIT_CPU, &limit);
+    const rlimit cpu{static_cast<rlim_t>(limits.cpu_seconds), static_cast<rlim_t>(limits.cpu_seconds) + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    if (limits.address_space_bytes != 0) {
+      const rlimit memory{static_cast<rlim_t>(limits.address_space_bytes),
+                          static_cast<rlim_t>(limits.address_space_bytes)};
+      setrlimit(RLIMIT_AS, &memory);
+    }
     execvp(path.c_str(), argv.data());
     std::fprintf(stderr, "cannot run %s: %s\n", path.c_str(), std::strerror(errno));
     _exit(127);
   }
   int status = 0;
   rusage usage{};
-  while (child > 0 && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  if (child > 0 && limits.wall_seconds > 0) {
+    // A child that waits (for a FIFO's writer, say) uses no processor time:
+    // it is looked at every 10 ms until the bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wall_seconds);
+    pid_t ended;
+    while ((ended = wait4(child, &status, WNOHANG, &usage)) == 0 || (ended < 0 && errno == EINTR)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(child, SIGKILL);
+        result.timed_out = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (result.timed_out) {
+      while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+    }
+  } else {
+    while (child > 0 && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
   }
   result.peak_kilobytes = usage.ru_maxrss;
   if (child < 0) {

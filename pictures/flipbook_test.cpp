@@ -325,11 +325,13 @@ TEST(Flipbook, WithoutItsPictureEndsWithTheRunTimeError) {
       << run.error_output;
 }
 
-// A "picture" without end: only the bytes the loader uses are read (zeros),
-// so the program runs as with any picture instead of running out of memory.
-TEST(Flipbook, ReadsOnlyTheBytesItUsesEvenFromAFileWithoutEnd) {
+// A "picture" of 1 GiB (sparse, all zeros): only the bytes the loader uses
+// are read, so the program runs as with any picture instead of running out
+// of memory.
+TEST(Flipbook, ReadsOnlyTheBytesItUsesEvenFromAHugeFile) {
   TestFolder folder;
-  std::filesystem::create_symlink("/dev/zero", folder.path() / "TEST.BMP");
+  std::ofstream(folder.path() / "TEST.BMP").close();
+  std::filesystem::resize_file(folder.path() / "TEST.BMP", uint64_t{1} << 30);
   const auto run = platform::host::RunHeadless(
       kFlipbook, {"--drive", "D=" + folder.path().string(), "--keys", "wait:3 x", "--dump",
                   (folder.path() / "end.raw").string()});

@@ -1,7 +1,5 @@
 #include "platform/forms/files.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -10,7 +8,6 @@
 namespace platform::forms {
 
 namespace {
-
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -32,16 +29,37 @@ std::optional<std::filesystem::path> FindName(const std::filesystem::path& folde
   return std::nullopt;
 }
 
+const ProgramFolder* program_folder = nullptr;
+
 }  // namespace
+
+ProgramFolder::ProgramFolder(std::string folder) : folder_(std::move(folder)), outer_(program_folder) {
+  program_folder = this;
+}
+
+ProgramFolder::~ProgramFolder() {
+  if (program_folder == this) program_folder = outer_;
+}
 
 std::optional<std::filesystem::path> FindWindowsPath(std::string_view path) {
   std::filesystem::path found;
   std::size_t start = 0;
-  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+  bool any = false;
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  // A path in the program's folder: the folder as it stands, then names.
+  const std::string_view folder = program_folder != nullptr ? program_folder->folder() : std::string_view();
+  const bool in_program_folder = !folder.empty() && path.starts_with(folder) &&
+                                 (path.size() == folder.size() || separator(path[folder.size()]));
+  if (in_program_folder) {
+    std::error_code error;
+    found = std::string(folder);
+    if (!std::filesystem::exists(found, error)) return std::nullopt;
+    start = folder.size() + 1;
+    any = true;
+  } else if (!path.empty() && separator(path[0])) {
     found = "/";
     start = 1;
   }
-  bool any = false;
   while (start <= path.size()) {
     std::size_t end = path.find_first_of("\\/", start);
     if (end == std::string_view::npos) end = path.size();
@@ -64,21 +82,17 @@ std::optional<std::filesystem::path> FindWindowsPath(std::string_view path) {
 NumberReader OpenNumberInput(std::string_view path) {
   const std::string name(path);
   std::optional<std::filesystem::path> file = FindWindowsPath(path);
-  std::error_code error;
-  if (!file || !std::filesystem::is_regular_file(*file, error)) throw RuntimeError("File not found", name);
-  std::ifstream in(*file, std::ios::binary);
-  if (!in) throw RuntimeError("File not found", name);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return NumberReader(std::move(text), name);
+  if (!file) throw RuntimeError("File not found", name);
+  return NumberReader(BinaryFile::OpenHost(*file, name, "File not found"), name);
 }
 
 Surface LoadPicture(BitmapReader reader, std::string_view path, int width, int height) {
   const std::string name(path);
   std::optional<std::filesystem::path> file = FindWindowsPath(path);
-  std::error_code error;
-  if (!file || !std::filesystem::is_regular_file(*file, error)) throw RuntimeError("File not found", name);
-  // As for number input, a file that cannot be opened (no permission) is not found.
-  if (!std::ifstream(*file, std::ios::binary)) throw RuntimeError("File not found", name);
+  if (!file) throw RuntimeError("File not found", name);
+  // Only a regular file that can be opened reaches the reader; as for number
+  // input, one that cannot be opened (no permission) is not found.
+  BinaryFile::OpenHost(*file, name, "File not found");
   std::optional<Surface> picture = reader(*file);
   if (!picture || picture->width() == 0 || picture->height() == 0) throw RuntimeError("Bad file format", name);
   if (width <= 0) width = picture->width();

@@ -1,6 +1,7 @@
 #include "platform/forms/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/test_folder.h"
 
@@ -140,6 +141,51 @@ TEST_F(FilesTest, UnreadablePicturesAreRunTimeErrors) {
   };
   EXPECT_EQ(error_of("\\cloud2.bmp"), "Bad file format: " + Path("\\cloud2.bmp"));
   EXPECT_EQ(error_of("\\missing.bmp"), "File not found: " + Path("\\missing.bmp"));
+}
+
+// What is no regular file, or names nothing, is not found, for numbers and
+// pictures alike; a FIFO or a device is never opened (it could wait without end).
+TEST_F(FilesTest, WhatIsNoRegularFileIsNotFound) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo.dat").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.dat");
+  fs::create_symlink("nowhere.dat", folder_ / "dangling.dat");
+  fs::create_symlink("loop.dat", folder_ / "loop.dat");
+  for (const char* name : {"\\fifo.dat", "\\zero.dat", "\\dangling.dat", "\\loop.dat"}) {
+    EXPECT_EQ(ErrorOf(name, 1), "File not found: " + Path(name));
+    try {
+      LoadPicture(&FakeReader, Path(name), 0, 0);
+      ADD_FAILURE() << name << " read as a picture";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.what(), "File not found: " + Path(name));
+    }
+  }
+}
+
+// The program's folder is a host folder whose name is taken as it stands,
+// a backslash in it too; what follows it is a Windows-style path.
+TEST_F(FilesTest, TheProgramFolderIsTakenAsItStands) {
+  const fs::path program = folder_ / "back\\slash";
+  fs::create_directories(program / "Sub");
+  std::ofstream(program / "Sub" / "Map.dat") << "3 4";
+  std::ofstream(program / "wall.bmp") << "2 1";
+  const std::string map = program.string() + "\\sub\\MAP.DAT";
+  EXPECT_FALSE(FindWindowsPath(map)) << "without a program folder, the backslash separates names";
+  {
+    ProgramFolder in_it(program.string());
+    ASSERT_TRUE(FindWindowsPath(map));
+    EXPECT_EQ(*FindWindowsPath(map), program / "Sub" / "Map.dat");
+    EXPECT_EQ(*FindWindowsPath(program.string()), program);
+    NumberReader numbers = OpenNumberInput(map);
+    EXPECT_EQ(numbers.NextInt16(), 3);
+    EXPECT_EQ(LoadPicture(&FakeReader, program.string() + "\\Wall.bmp", 0, 0).width(), 2);
+    // Messages name the folder as it was given.
+    EXPECT_EQ(ErrorOf("\\back\\slash\\missing.dat", 1), "File not found: " + Path("\\back\\slash\\missing.dat"));
+    // A folder that only starts with the program folder's name is another one.
+    fs::create_directories(folder_ / "back\\slashes");
+    std::ofstream(folder_ / "back\\slashes" / "Map.dat") << "5";
+    EXPECT_FALSE(FindWindowsPath(program.string() + "es\\Map.dat"));
+  }
+  EXPECT_FALSE(FindWindowsPath(map)) << "the program folder ends with its object";
 }
 
 }  // namespace

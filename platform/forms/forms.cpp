@@ -103,12 +103,17 @@ void DrawButton(Surface& target, const Button& button, bool focused, bool presse
   if (focused) DottedRect(target, {outer.left + 4, outer.top + 4, outer.right - 4, outer.bottom - 4}, kDark);
 }
 
+// The folder without trailing slashes. A backslash is a character of the host
+// folder's name, kept.
+std::string TrimmedFolder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 }  // namespace
 
 Application::Application(Machine& machine, std::string path, BitmapReader reader)
-    : machine_(machine), path_(std::move(path)), reader_(reader) {
-  while (path_.size() > 1 && (path_.back() == '/' || path_.back() == '\\')) path_.pop_back();
-}
+    : machine_(machine), path_(TrimmedFolder(std::move(path))), reader_(reader) {}
 
 Application::~Application() {
   if (shown_) machine_.ShowNothing();

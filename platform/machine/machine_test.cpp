@@ -1,13 +1,16 @@
 #include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "pagelib/pagelib.h"
@@ -322,14 +325,40 @@ TEST_F(DosFilesTest, BinaryReadsGiveZeroPastTheEnd) {
   EXPECT_EQ(file.ReadByte(), 'A') << "back from past the end";
 }
 
-TEST_F(DosFilesTest, OnlyTheBytesUsedAreReadEvenFromAFileWithoutEnd) {
-  // /dev/zero has no end: what is read is zeros, and the reads come back.
-  std::filesystem::create_symlink("/dev/zero", folder / "ZERO.BMP");
-  BinaryFile file = BinaryFile::Open(drives, "D:\\zero.bmp");
+TEST_F(DosFilesTest, OnlyTheBytesUsedAreReadEvenFromAHugeFile) {
+  // A sparse file of 1 GiB (no bytes written): what is read is zeros, a block at a time.
+  std::ofstream(folder / "HUGE.BMP").close();
+  std::filesystem::resize_file(folder / "HUGE.BMP", uint64_t{1} << 30);
+  BinaryFile file = BinaryFile::Open(drives, "D:\\huge.bmp");
   file.Seek(1078);
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(file.ReadByte(), 0);
   EXPECT_FALSE(file.eof());
   EXPECT_EQ(file.position(), 1078u + 64000u);
+  file.Seek(UINT32_MAX);
+  EXPECT_TRUE(file.eof());
+  EXPECT_EQ(file.ReadByte(), 0);
+  EXPECT_EQ(file.position(), uint64_t{UINT32_MAX} + 1) << "the position goes on past the last DOS offset";
+}
+
+// What is no regular file, or names nothing, is not found; a FIFO or a device
+// is never opened (opening a FIFO would wait for a writer without end).
+TEST_F(DosFilesTest, WhatIsNoRegularFileIsNotFound) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo((folder / "fifo.bmp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero.bmp");
+  fs::create_symlink("nowhere.bmp", folder / "dangling.bmp");
+  fs::create_symlink("loop.bmp", folder / "loop.bmp");
+  fs::create_symlink("Sub/Test.BMP", folder / "link.bmp");
+  for (const char* name : {"fifo.bmp", "zero.bmp", "dangling.bmp", "loop.bmp", "Sub"}) {
+    const std::string dos_path = std::string("D:\\") + name;
+    try {
+      BinaryFile::Open(drives, dos_path);
+      ADD_FAILURE() << name << " was opened";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.what(), "File not found: " + dos_path);
+    }
+  }
+  EXPECT_EQ(BinaryFile::Open(drives, "D:\\LINK.BMP").ReadByte(), 'A') << "a link to a file is that file";
 }
 
 TEST_F(DosFilesTest, MissingFileIsARunTimeErrorNamingTheDosPath) {
@@ -339,7 +368,6 @@ TEST_F(DosFilesTest, MissingFileIsARunTimeErrorNamingTheDosPath) {
   } catch (const RuntimeError& error) {
     EXPECT_STREQ(error.what(), "File not found: D:\\Test.bmp");
   }
-  EXPECT_THROW(BinaryFile::Open(drives, "D:\\Sub"), RuntimeError);  // a folder is not a file
 }
 
 TEST(NumberReader, FreeFormatNumbers) {
@@ -378,6 +406,44 @@ TEST(NumberReader, ErrorsNameTheFile) {
   EXPECT_EQ(edges.NextInt16(), 32767);
   EXPECT_EQ(edges.NextInt16(), -32768);
   EXPECT_EQ(edges.NextInt16(), -32768);  // -32768.5 rounds to the even -32768
+}
+
+// However long a run of digits or blanks, it is read as it goes, and the
+// number is the one the whole text stands for.
+TEST(NumberReader, LongRunsOfDigitsAndBlanksReadAsShortOnes) {
+  const std::string zeros(100000, '0');
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {
+      {zeros + "1", 1.0},
+      {"-" + zeros + "." + zeros + "25e100002", -25.0},
+      {"0." + zeros + "1e100001", 1.0},
+      {"1" + zeros + "e-100000", 1.0},
+      {"1e" + zeros + "3", 1000.0},
+      {"2." + zeros, 2.0},
+      {std::string(100000, ' ') + "\r\n,\t" + "7", 7.0},
+      {"0." + zeros + "1", 0.0},  // below the smallest double
+  };
+  for (const Case& c : cases) {
+    NumberReader reader(c.text, "m");
+    EXPECT_EQ(reader.NextReal(), c.value) << c.text.substr(0, 20) << "... (" << c.text.size() << " characters)";
+  }
+  // The nearest double, even where a digit far down decides it: 1 + 2^-53
+  // lies halfway between 1 and the next double up and goes to the even 1;
+  // anything above it, however little, goes up.
+  const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+  NumberReader near_halfway(halfway + zeros + " " + halfway + zeros + "1", "m");
+  EXPECT_EQ(near_halfway.NextReal(), 1.0);
+  EXPECT_EQ(near_halfway.NextReal(), 1.0 + 0x1p-52);
+  NumberReader huge("1" + zeros, "map.dat");
+  try {
+    huge.NextReal();
+    ADD_FAILURE() << "10^100000 read";
+  } catch (const RuntimeError& error) {
+    EXPECT_STREQ(error.what(), "Overflow: map.dat");
+  }
 }
 
 }  // namespace
