@@ -10,22 +10,42 @@
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
 // at its start and after "d*3", and turns/K.raw, maze_window's 640 x 480 view
 // after K turns to the right).
-import { readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { startBrowser } from "./headless_browser.mjs";
+import { processesNaming, startBrowser } from "./headless_browser.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
 const chromium = startBrowser(browser, "about:blank", ["--window-size=1000,900"]);
 
 const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
-function fail(message) {
-  console.error(`web interactive test FAILED: ${message}`);
-  for (const line of pageLog) console.error(`  page: ${line}`);
-  chromium.close();
-  process.exit(1);
+// The end of the test, passed or failed: the browser is closed, and it must be
+// gone within 5 s with nothing left that names its profile.
+let finishing = null;
+function finish(failure) {
+  finishing ??= (async () => {
+    if (failure) {
+      console.error(`web interactive test FAILED: ${failure}`);
+      for (const line of pageLog) console.error(`  page: ${line}`);
+    }
+    try {
+      const ms = await chromium.close();
+      const left = processesNaming(chromium.profile);
+      if (left.length > 0 || existsSync(chromium.profile)) throw new Error(`processes ${left} name ${chromium.profile}`);
+      console.log(`  the browser ended ${ms} ms after its close; no process names its profile`);
+    } catch (error) {
+      console.error(`web interactive test FAILED: the browser did not end cleanly: ${error.message}`);
+      failure ||= error.message;
+    }
+    if (!failure) console.log("web interactive test passed");
+    process.exit(failure ? 1 : 0);
+  })();
+  return finishing;
 }
-const deadline = setTimeout(() => fail("it took longer than 120 s"), 120000);
+// A failure anywhere (fail, an exception, the deadline) ends the test.
+function fail(message) { throw new Error(message); }
+process.on("uncaughtException", (error) => finish(error.message));
+const deadline = setTimeout(() => finish("it took longer than 120 s"), 120000);
 
 chromium.onEvent((data) => {
   if (data.method === "Runtime.consoleAPICalled") {
@@ -210,6 +230,4 @@ await press("x", "KeyX", 88, "x");
 await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");
 console.log("  a key fades dimmer out and ends it");
 clearTimeout(deadline);
-chromium.close();
-console.log("web interactive test passed");
-process.exit(0);
+await finish(null);
