@@ -96,5 +96,7 @@ for k in $(seq 60 120); do
   "$bin/maze_window" --headless --keys "tab enter +right wait:$((k - 1)) -right" --dump "$work/turns/$k.raw" ||
     fail "the native maze_window did not run"
 done
+"$bin/maze_window" --headless --keys "tab enter +right wait:12000 -right" --dump "$work/long_run.raw" ||
+  fail "the native maze_window did not run"
 web_node web_interactive_test.mjs "$browser" "$site_url/index.html" "$work" || fail "the page did not work in the canvas"
 echo "web test passed"

@@ -46,6 +46,7 @@ void HeadlessHost::AfterLook(const Frame& shown, MachineClock& clock, bool found
 }
 
 void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
+  BetweenSteps();
   timer_.Advance();
   if (read == KeyRead::kWait) {
     outputs_.AtWait(shown);
@@ -60,6 +61,7 @@ void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame
 }
 
 void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  BetweenSteps();
   timer_.Advance();
   const std::size_t before = events.size();
   if (!ScriptEvents(script_, events)) throw ProgramClosed{};
