@@ -5,27 +5,51 @@
 // menu answers a click and Escape ends its view; its 640 x 480 view turns one
 // step a refresh while Right is held; in a background tab its
 // 640 x 480 view, turning, stands still and the page is nearly idle; dimmer waiting for
-// its key keeps the page idle.
+// its key keeps the page idle; a run by the headless rules lets the page answer
+// while it computes, a long one to its end and an endless one on, and the
+// benchmark refuses a count of frames it does not take; the browser is gone
+// within 5 s of its close, and nothing names its profile.
 // Usage: node --experimental-websocket web_interactive_test.mjs BROWSER URL NATIVE_DIR
 // (NATIVE_DIR holds start.raw and turned.raw, the native pictures of mazewalk
 // at its start and after "d*3", and turns/K.raw, maze_window's 640 x 480 view
-// after K turns to the right).
-import { readdirSync, readFileSync } from "node:fs";
+// after K turns to the right, and long_run.raw, maze_window after
+// "tab enter +right wait:12000 -right").
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { startBrowser } from "./headless_browser.mjs";
+import { processesNaming, startBrowser } from "./headless_browser.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
 const chromium = startBrowser(browser, "about:blank", ["--window-size=1000,900"]);
 
 const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
-function fail(message) {
-  console.error(`web interactive test FAILED: ${message}`);
-  for (const line of pageLog) console.error(`  page: ${line}`);
-  chromium.close();
-  process.exit(1);
+// The end of the test, passed or failed: the browser is closed, and it must be
+// gone within 5 s with nothing left that names its profile.
+let finishing = null;
+function finish(failure) {
+  finishing ??= (async () => {
+    if (failure) {
+      console.error(`web interactive test FAILED: ${failure}`);
+      for (const line of pageLog) console.error(`  page: ${line}`);
+    }
+    try {
+      const ms = await chromium.close();
+      const left = processesNaming(chromium.profile);
+      if (left.length > 0 || existsSync(chromium.profile)) throw new Error(`processes ${left} name ${chromium.profile}`);
+      console.log(`  the browser ended ${ms} ms after its close; no process names its profile`);
+    } catch (error) {
+      console.error(`web interactive test FAILED: the browser did not end cleanly: ${error.message}`);
+      failure ||= error.message;
+    }
+    if (!failure) console.log("web interactive test passed");
+    process.exit(failure ? 1 : 0);
+  })();
+  return finishing;
 }
-const deadline = setTimeout(() => fail("it took longer than 120 s"), 120000);
+// A failure anywhere (fail, an exception, the deadline) ends the test.
+function fail(message) { throw new Error(message); }
+process.on("uncaughtException", (error) => finish(error.message));
+const deadline = setTimeout(() => finish("it took longer than 120 s"), 120000);
 
 chromium.onEvent((data) => {
   if (data.method === "Runtime.consoleAPICalled") {
@@ -35,6 +59,16 @@ chromium.onEvent((data) => {
   }
 });
 const send = chromium.send;
+// Opens a page and waits for its load event, after which it can be asked things.
+let loaded = null;
+chromium.onEvent((data) => {
+  if (data.method === "Page.loadEventFired") loaded?.();
+});
+async function navigate(target) {
+  const done = new Promise((resolve) => { loaded = resolve; });
+  await send("Page.navigate", { url: target });
+  await done;
+}
 async function evaluate(expression) {
   const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
   if (reply.result.exceptionDetails) fail(`the page could not run ${expression}`);
@@ -94,10 +128,12 @@ function nativeHash16(file) {
   return h;
 }
 const startPicture = nativeRgb(join(nativeDir, "start.raw"));
+const longScript = "tab enter +right wait:12000 -right";  // long_run.raw
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
 await send("Runtime.enable");
-await send("Page.navigate", { url });
+await send("Page.enable");
+await navigate(url);
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
 // The time from the click to the first picture in the canvas (cleared to
@@ -209,7 +245,52 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await press("x", "KeyX", 88, "x");
 await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");
 console.log("  a key fades dimmer out and ends it");
+
+// A run by the headless rules gives the browser its turn while it computes:
+// a page timer fires within 1 s all along, and the run still ends on the
+// native picture. One look: how long a 10 ms timer of the page took to fire,
+// and the run's status so far.
+const look = async () => {
+  const start = performance.now();
+  const status = await evaluate(`new Promise((resolve) => setTimeout(() =>
+    resolve(document.getElementById("status").textContent), 10))`);
+  return [performance.now() - start, status];
+};
+const query = (keys) => `?run=maze_window&keys=${encodeURIComponent(keys)}`;
+await navigate(url + query(longScript));
+let looks = 0;
+let slowest = 0;
+for (let status = ""; status === "";) {
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  const [ms, now] = await look();
+  slowest = Math.max(slowest, ms);
+  if (ms > 1000) fail(`during "${longScript}" a page timer took ${Math.round(ms)} ms to fire (at most 1 s)`);
+  if (now === "") ++looks;
+  status = now;
+}
+const dump = Buffer.from(await evaluate(`document.getElementById("dump").textContent`), "base64");
+if (!dump.equals(readFileSync(join(nativeDir, "long_run.raw")))) fail(`"${longScript}" ended on another picture than native`);
+console.log(`  "${longScript}": the page answered ${looks} looks during the run (the slowest ` +
+            `${Math.round(slowest)} ms), and it ends on the native picture`);
+if (looks < 3) fail(`the run of "${longScript}" was over before 3 looks at the page`);
+// A script of hours: the page answers on, the run goes on.
+const endless = "tab enter +right wait:1000000000";
+await navigate(url + query(endless));
+await waitFor(`document.getElementById("note").textContent.endsWith("running headless...")`, "the endless run's start");
+slowest = 0;
+for (let i = 0; i < 5; ++i) {
+  const [ms, status] = await look();
+  slowest = Math.max(slowest, ms);
+  if (ms > 1000) fail(`during "${endless}" a page timer took ${Math.round(ms)} ms to fire (at most 1 s)`);
+  if (status !== "") fail(`"${endless}" ended with status ${status}`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+}
+console.log(`  "${endless}": the page answers (the slowest look ${Math.round(slowest)} ms) while the run goes on`);
+// The benchmark refuses more frames than it takes, with a line in the page.
+await navigate(`${url}?bench=mazewalk&frames=2147483647`);
+await waitFor(`document.getElementById("error").textContent !== ""`, "the benchmark's refusal of 2147483647 frames");
+const refusal = await evaluate(`document.getElementById("error").textContent`);
+if (!refusal.includes("from 1 to 100000")) fail(`the benchmark said "${refusal}" for 2147483647 frames`);
+console.log(`  the benchmark with 2147483647 frames: "${refusal}"`);
 clearTimeout(deadline);
-chromium.close();
-console.log("web interactive test passed");
-process.exit(0);
+await finish(null);

@@ -9,36 +9,19 @@
 set -u
 bin=$1
 site=$2
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/web_support.sh"
+work=$web_work
 fail() { echo "web test FAILED: $*" >&2; exit 1; }
 
 browser=$(command -v chromium-headless-shell || command -v chromium) || fail "no chromium on the path"
 [ -f "$site/index.html" ] && [ -f "$site/pagedemos.wasm" ] || fail "no site in $site (scripts/web --no-serve builds it)"
 
-# The site on a free port of 127.0.0.1; the server says which.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.out" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the web server did not start: $(cat "$work/server.err")"
+serve_site "$site" || fail "no site server"
 
 # The whole site, with its data and previews, is small enough to open at once.
 site_bytes=$(du -sb "$site" | cut -f1)
 [ "$site_bytes" -lt 8000000 ] || fail "the site holds $site_bytes bytes (at most 8 MB)"
 echo "  the site: $site_bytes bytes"
-
-sandbox=()
-[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)  # Chromium refuses to start as root otherwise
 
 # page_run NAME KEYS TIME [MORE]: the page's dump (decoded into $work/page.raw)
 # and status; MORE is added to the query as it stands.
@@ -46,10 +29,8 @@ page_run() {
   local query="run=$1&keys=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$2")"
   [ -n "$3" ] && query+="&time=$3"
   query+="${4:-}"
-  timeout 120 "$browser" --headless "${sandbox[@]}" --disable-gpu --disable-background-networking \
-    --disable-component-update --disable-sync --no-first-run --user-data-dir="$work/profile" \
-    --virtual-time-budget=60000 --dump-dom "http://127.0.0.1:$port/index.html?$query" \
-    >"$work/page.html" 2>"$work/browser.err"
+  web_node page_dom.mjs "$browser" "$site_url/index.html?$query" >"$work/page.html" 2>"$work/browser.err" ||
+    fail "the page of $query: $(cat "$work/browser.err")"
   sed -n 's:.*<pre id="dump">\([^<]*\)</pre>.*:\1:p' "$work/page.html" | base64 -d >"$work/page.raw"
   page_status=$(sed -n 's:.*<pre id="status">\([^<]*\)</pre>.*:\1:p' "$work/page.html")
 }
@@ -115,9 +96,7 @@ for k in $(seq 60 120); do
   "$bin/maze_window" --headless --keys "tab enter +right wait:$((k - 1)) -right" --dump "$work/turns/$k.raw" ||
     fail "the native maze_window did not run"
 done
-node=$(command -v node) || fail "no node on the path (Node.js 20.10 or later drives the browser)"
-flags=()
-"$node" -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags=(--experimental-websocket)
-"$node" --no-warnings "${flags[@]}" "$(dirname "$0")/web_interactive_test.mjs" "$browser" \
-  "http://127.0.0.1:$port/index.html" "$work" || fail "the page did not work in the canvas"
+"$bin/maze_window" --headless --keys "tab enter +right wait:12000 -right" --dump "$work/long_run.raw" ||
+  fail "the native maze_window did not run"
+web_node web_interactive_test.mjs "$browser" "$site_url/index.html" "$work" || fail "the page did not work in the canvas"
 echo "web test passed"

@@ -1,12 +1,14 @@
 // The page of the browser build: the list of programs; a click runs one in
 // the canvas, with the keyboard going to it while the canvas has the focus.
 //
-// With ?bench=NAME&frames=N it puts the median time of a frame of the native
-// benchmark NAME ("mazewalk", "maze_window_640") into <pre id="bench">.
+// With ?bench=NAME&frames=N (N from 1 to 100000) it puts the median time of a
+// frame of the native benchmark NAME ("mazewalk", "maze_window_640") into
+// <pre id="bench">; another N is refused with a line in <pre id="error">.
 //
 // With ?run=NAME&keys=SCRIPT (and optionally &time=SECONDS, &drive=L=DIR) it runs NAME by
 // the headless rules instead: the key script typed in order, a virtual timer,
-// the end of the script ends the run. Then it puts the raw picture (the bytes
+// the end of the script ends the run, the browser given its turn every few
+// milliseconds meanwhile. Then it puts the raw picture (the bytes
 // --dump writes) base64-encoded into <pre id="dump">, the exit status into
 // <pre id="status"> and a run-time error's line into <pre id="error">.
 "use strict";
@@ -52,10 +54,17 @@ function rawToRgba(dump) {
   return [rgba, width, height];
 }
 
+// The run gives the browser its turn now and then, so that the page keeps
+// answering during a long script; its end fills in the page.
 function runHeadless(module, params) {
-  const status = module.ccall("pagedemos_run_headless", "number", ["string", "string", "string", "string"],
-                              [params.get("run"), params.get("keys") || "", params.get("time") || "",
-                               params.get("drive") || ""]);
+  module.headlessRunEnded = (status) => showHeadlessRun(module, params, status);
+  document.getElementById("note").textContent = `${params.get("run")} running headless...`;
+  module.ccall("pagedemos_run_headless", null, ["string", "string", "string", "string"],
+               [params.get("run"), params.get("keys") || "", params.get("time") || "", params.get("drive") || ""],
+               { async: true });
+}
+
+function showHeadlessRun(module, params, status) {
   const size = module.ccall("pagedemos_dump_size", "number", [], []);
   const at = module.ccall("pagedemos_dump", "number", [], []);
   const dump = new Uint8Array(module.HEAPU8.buffer, at, size).slice();
@@ -169,13 +178,28 @@ function listPrograms(module) {
   });
 }
 
+// The speed comparison (scripts/web_speed): one frame's median time in ms,
+// over 1 to MAX_BENCH_FRAMES frames (200 unless &frames=N says).
+const MAX_BENCH_FRAMES = 100000;
+function runBench(module, params) {
+  const text = params.get("frames") || "200";
+  const frames = /^[0-9]{1,6}$/.test(text) ? Number(text) : NaN;
+  if (!(frames >= 1 && frames <= MAX_BENCH_FRAMES)) {
+    document.getElementById("error").textContent =
+        `frames=${text}: the benchmark takes a whole number of frames from 1 to ${MAX_BENCH_FRAMES}`;
+    document.getElementById("status").textContent = "2";
+    return;
+  }
+  module.benchEnded = (milliseconds) => {
+    document.getElementById("bench").textContent = String(milliseconds);
+  };
+  module.ccall("pagedemos_frame_time", null, ["string", "number"], [params.get("bench"), frames], { async: true });
+}
+
 PagedemosModule({ drawPicture }).then((module) => {
   const params = new URLSearchParams(window.location.search);
   if (params.has("bench")) {
-    // The speed comparison (scripts/web_speed): one frame's median time in ms.
-    const frames = Number(params.get("frames") || 200);
-    document.getElementById("bench").textContent = String(
-        module.ccall("pagedemos_frame_time", "number", ["string", "number"], [params.get("bench"), frames]));
+    runBench(module, params);
   } else if (params.has("run")) {
     runHeadless(module, params);
   } else {

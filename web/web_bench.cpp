@@ -15,32 +15,39 @@
 
 namespace {
 
+// The most frames a run takes (the page refuses more): at most 4000 blocks' times.
+constexpr int kMaxFrames = 100000;
+// Between blocks, outside their times, the page gets its turn this often.
+constexpr double kWorkMilliseconds = 30;
+
+EM_JS(void, PageBenchEnded, (double milliseconds), {
+  Module.benchEnded(milliseconds);
+});
+
 // The page's clock may be as coarse as 0.1 ms, longer than a frame: frames
 // are timed in blocks of 25, and the median of the blocks' times a frame is taken.
 template <typename Frame>
 double MedianMilliseconds(int frames, Frame frame) {
   constexpr int kBlock = 25;
   std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(frames / kBlock + 1));
+  double last_turn = emscripten_get_now();
   for (int done = 0; done < frames; done += kBlock) {
     const double start = emscripten_get_now();
     for (int i = 0; i < kBlock; ++i) frame();
-    times.push_back((emscripten_get_now() - start) / kBlock);
+    const double end = emscripten_get_now();
+    times.push_back((end - start) / kBlock);
+    if (end - last_turn >= kWorkMilliseconds) {
+      emscripten_sleep(0);
+      last_turn = emscripten_get_now();
+    }
   }
   std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
   return times[times.size() / 2];
 }
 
-}  // namespace
-
-extern "C" {
-
-// The median time of one frame in milliseconds over `frames` frames:
-// "mazewalk" (fill, 320 rays, spans, the copy to the screen, at the start) or
-// "maze_window_640" (background, wall slices and map view into the back
-// buffer, at the start). 0 for another name.
-EMSCRIPTEN_KEEPALIVE double pagedemos_frame_time(const char* name, int frames) {
-  frames = std::max(frames, 1);
-  if (std::string_view(name) == "mazewalk") {
+double FrameTime(std::string_view name, int frames) {
+  if (name == "mazewalk") {
     const mazewalk::Map map = mazewalk::BuiltInMap();
     const mazewalk::RayTables tables;
     const mazewalk::Player player;
@@ -51,7 +58,7 @@ EMSCRIPTEN_KEEPALIVE double pagedemos_frame_time(const char* name, int frames) {
       CopyPage(*page, *screen);
     });
   }
-  if (std::string_view(name) == "maze_window_640") {
+  if (name == "maze_window_640") {
     platform::TestHost host;
     platform::Machine machine(host);
     platform::forms::Application app(machine, "share/pagedemos/maze_window", &platform::host::ReadBitmapFile);
@@ -61,6 +68,20 @@ EMSCRIPTEN_KEEPALIVE double pagedemos_frame_time(const char* name, int frames) {
     return MedianMilliseconds(frames, [&] { view.DrawFrame(); });
   }
   return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The median time of one frame in milliseconds over `frames` frames (1 to
+// kMaxFrames; -1 for another count), given to the page's benchEnded:
+// "mazewalk" (fill, 320 rays, spans, the copy to the screen, at the start) or
+// "maze_window_640" (background, wall slices and map view into the back
+// buffer, at the start). 0 for another name. The page gets its turn between
+// blocks of frames.
+EMSCRIPTEN_KEEPALIVE void pagedemos_frame_time(const char* name, int frames) {
+  PageBenchEnded(frames < 1 || frames > kMaxFrames ? -1 : FrameTime(name, frames));
 }
 
 }  // extern "C"

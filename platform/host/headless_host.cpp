@@ -47,7 +47,7 @@ void HeadlessHost::AfterLook(const Frame& shown, MachineClock& clock, bool found
 }
 
 void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
-  EndRunIfStopSignal();
+  BetweenSteps();
   timer_.Advance();
   if (read == KeyRead::kWait) {
     outputs_.AtWait(shown);
@@ -62,15 +62,16 @@ void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame
 }
 
 void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
-  EndRunIfStopSignal();
+  BetweenSteps();
   timer_.Advance();
   const std::size_t before = events.size();
   if (!ScriptEvents(script_, events)) throw ProgramClosed{};
   AfterLook(shown, clock, events.size() == before);
 }
 
-void HeadlessHost::Sync(const Frame&, MachineClock&) { EndRunIfStopSignal(); }
-
-void HeadlessHost::Idle(const Frame&, MachineClock&) { EndRunIfStopSignal(); }
+void HeadlessHost::BetweenSteps() {
+  EndRunIfStopSignal();
+  if (between_steps_) between_steps_();
+}
 
 }  // namespace platform::host

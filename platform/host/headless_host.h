@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "platform/host/key_script.h"
 #include "platform/host/picture_outputs.h"
@@ -40,29 +41,35 @@ class VirtualTimer {
 // finds nothing while the picture stays the same idles until the next scan-out.
 // What happens outside the machine (another process run meanwhile) takes no time.
 // A stop signal (stop_signals.h) ends the run at the next of these calls, as the
-// script's end does.
+// script's end does. `between_steps`, if given, is called there too: the
+// page's run gives the browser its turn now and then.
 class HeadlessHost : public SessionHost {
  public:
   static constexpr int64_t kKeyWait = kNanosecondsPerSecond;
 
-  HeadlessHost(KeyScript script, double start_seconds, PictureOutputs& outputs)
-      : script_(std::move(script)), timer_(start_seconds), outputs_(outputs) {}
+  HeadlessHost(KeyScript script, double start_seconds, PictureOutputs& outputs,
+               std::function<void()> between_steps = {})
+      : script_(std::move(script)), timer_(start_seconds), outputs_(outputs),
+        between_steps_(std::move(between_steps)) {}
 
   void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
   void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
-  void Sync(const Frame&, MachineClock&) override;
-  void Idle(const Frame&, MachineClock&) override;
+  void Sync(const Frame&, MachineClock&) override { BetweenSteps(); }
+  void Idle(const Frame&, MachineClock&) override { BetweenSteps(); }
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
 
  private:
   // After a look at the keys: idle when it found nothing and the picture is as at the last look.
   void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
+  // At every look at the keys and every sync: a stop signal ends the run here.
+  void BetweenSteps();
 
   KeyScript script_;
   VirtualTimer timer_;
   PictureOutputs& outputs_;
   uint64_t last_version_ = 0;
+  std::function<void()> between_steps_;
 };
 
 }  // namespace platform::host

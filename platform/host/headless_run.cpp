@@ -8,7 +8,7 @@ namespace platform::host {
 
 HeadlessRun RunHeadless(const char* name, const char* data_folder,
                         const std::function<void(Machine&, const Options&)>& run,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args, const std::function<void()>& between_steps) {
   std::vector<const char*> argv{name, "--headless"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   HeadlessRun result;
@@ -20,7 +20,7 @@ HeadlessRun RunHeadless(const char* name, const char* data_folder,
   } else {
     const std::string data = PrepareRun(options, name, data_folder);
     PictureOutputs outputs(options, /*keep=*/true);
-    result.exit_status = RunHeadlessSession(outputs, options, name, data, run, err);
+    result.exit_status = RunHeadlessSession(outputs, options, name, data, run, err, between_steps);
     result.dump = outputs.dump();
     result.shots = outputs.shots();
   }

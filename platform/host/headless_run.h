@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ struct HeadlessRun {
 // Example: RunHeadless(program, {"--keys", "d*20 esc", "--time", "100"}).
 HeadlessRun RunHeadless(const DosProgramInfo& program, const std::vector<std::string>& args);
 
-// The same for a program run through RunProgram (maze_window).
+// The same for a program run through RunProgram (maze_window); the headless
+// host calls `between_steps` (if given) at every look at the keys and every sync.
 HeadlessRun RunHeadless(const char* name, const char* data_folder,
                         const std::function<void(Machine&, const Options&)>& run,
-                        const std::vector<std::string>& args);
+                        const std::vector<std::string>& args, const std::function<void()>& between_steps = {});
 
 }  // namespace platform::host

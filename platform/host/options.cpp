@@ -53,14 +53,15 @@ bool ParseScale(const std::string& text, int& scale) {
   return true;
 }
 
-// A positive decimal number, or "max" for no pacing.
+// A decimal number from the clock's slowest pace to its fastest, or "max" for
+// no pacing: outside them the clock's costs would round away or grow past its range.
 bool ParseSpeed(const std::string& text, double& speed) {
   if (text == "max") {
     speed = kMaxSpeed;
     return true;
   }
   double value = 0;
-  if (!ParseDecimal(text, value) || value <= 0) return false;
+  if (!ParseDecimal(text, value) || value < MachineClock::kSlowest || value > MachineClock::kFastest) return false;
   speed = value;
   return true;
 }
@@ -203,7 +204,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     } else if (name == "--speed") {
       if (!value(text)) return std::nullopt;
       if (!ParseSpeed(text, options.speed)) {
-        error = "--speed: bad value '" + text + "' (a positive number, or max)";
+        error = "--speed: bad value '" + text + "' (a number from 0.001 to 1000, or max)";
         return std::nullopt;
       }
     } else if (name == "--drive") {

@@ -93,7 +93,7 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--scale", "0"}, "--scale: bad number '0'"},
       {{"--scale", "17"}, "--scale: bad number '17'"},
       {{"--scale", "2.5"}, "--scale: bad number '2.5'"},
-      {{"--speed", "0"}, "--speed: bad value '0' (a positive number, or max)"},
+      {{"--speed", "0"}, "--speed: bad value '0' (a number from 0.001 to 1000, or max)"},
       {{"--speed", "-2"}, "--speed: bad value '-2'"},
       {{"--speed", "fast"}, "--speed: bad value 'fast'"},
       {{"--speed", "inf"}, "--speed: bad value 'inf'"},
@@ -121,6 +121,38 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
     EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.args[0] << " -> " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// --speed from a thousandth to a thousand, or max; at and beyond the limits.
+// A run with a speed outside them does not start: status 2 and one line.
+TEST(OptionsTest, SpeedsFromAThousandthToAThousandOrMax) {
+  struct Case {
+    const char* text;
+    double speed;  // 0: refused
+  };
+  const Case cases[] = {
+      {"0.001", 0.001},     {"1000", 1000},   {"1000.0", 1000}, {".001", 0.001}, {"max", kMaxSpeed},
+      {"0.0009", 0},        {"0.000999", 0},  {"1000.1", 0},    {"1000.0000001", 0},
+      {"0.000000000001", 0}, {"1e3", 0},      {"1e-3", 0},      {"100000000000000000000", 0},
+      {"MAX", 0},           {"0", 0},
+  };
+  bool ran = false;
+  auto run = [&](Machine&, const Options&) { ran = true; };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto options = Parse({"--speed", c.text}, error);
+    if (c.speed != 0) {
+      ASSERT_TRUE(options) << c.text << ": " << error;
+      EXPECT_EQ(options->speed, c.speed) << c.text;
+      continue;
+    }
+    EXPECT_FALSE(options) << c.text;
+    HeadlessRun result = RunHeadless("prog", "", run, {"--speed", c.text});
+    EXPECT_EQ(result.exit_status, 2) << c.text;
+    EXPECT_EQ(result.error_output, std::string("prog: --speed: bad value '") + c.text +
+                                       "' (a number from 0.001 to 1000, or max)\nTry 'prog --help' for the options.\n");
+  }
+  EXPECT_FALSE(ran);
 }
 
 // Bad options and --help end the run before the program starts.

@@ -119,14 +119,14 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
 
 int RunHeadlessSession(PictureOutputs& outputs, const Options& options,
                        const std::string& program_name, const std::string& data_folder,
-                       const ProgramRun& run, std::ostream& err) {
+                       const ProgramRun& run, std::ostream& err, const std::function<void()>& between_steps) {
   std::string error;
   auto tokens = ParseKeyScript(options.keys, error);
   if (!tokens) {  // ParseOptions has checked the script already
     err << program_name << ": --keys: " << error << '\n';
     return 2;
   }
-  HeadlessHost host(KeyScript(std::move(*tokens)), options.time.value_or(0), outputs);
+  HeadlessHost host(KeyScript(std::move(*tokens)), options.time.value_or(0), outputs, between_steps);
   return RunSession(host, outputs, options, program_name, data_folder, run, err);
 }
 

@@ -50,9 +50,10 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
                const std::string& program_name, const std::string& data_folder,
                const ProgramRun& run, std::ostream& err);
 
-// The same with the headless host (keys from --keys, virtual timer).
+// The same with the headless host (keys from --keys, virtual timer), which
+// calls `between_steps` (if given) at every look at the keys and every sync.
 int RunHeadlessSession(PictureOutputs& outputs, const Options& options,
                        const std::string& program_name, const std::string& data_folder,
-                       const ProgramRun& run, std::ostream& err);
+                       const ProgramRun& run, std::ostream& err, const std::function<void()>& between_steps = {});
 
 }  // namespace platform::host

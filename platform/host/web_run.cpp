@@ -50,6 +50,28 @@ std::optional<WebProgram> FindProgram(std::string_view name) {
 EM_JS(void, PageRunEnded, (int status, const char* error), {
   Module.runEnded(status, UTF8ToString(error));
 });
+// The same for a run by the headless rules.
+EM_JS(void, PageHeadlessRunEnded, (int status), {
+  Module.headlessRunEnded(status);
+});
+
+// A run by the headless rules computes as fast as it can, for as long as its
+// script lasts (hours, for a long one): it gives the browser its turn after
+// every kWorkMilliseconds of real time, so that the page keeps answering.
+constexpr double kWorkMilliseconds = 30;
+
+class Breather {
+ public:
+  Breather() : last_(emscripten_get_now()) {}
+  void operator()() {
+    if (emscripten_get_now() - last_ < kWorkMilliseconds) return;
+    emscripten_sleep(0);
+    last_ = emscripten_get_now();
+  }
+
+ private:
+  double last_;
+};
 
 // A key by its name in a key script ("esc", "up", "f1") or as the character it types.
 std::optional<platform::Key> KeyNamed(std::string_view name) {
@@ -63,22 +85,23 @@ extern "C" {
 
 // Runs the program NAME with the key script and, unless they are empty, the
 // timer starting at `time` seconds and a DOS drive as --drive L=DIR gives it
-// (a folder of the page's file system). Returns the exit status: 0, 1 after a
-// run-time error, 2 for a bad option or an unknown program.
-EMSCRIPTEN_KEEPALIVE int pagedemos_run_headless(const char* name, const char* keys, const char* time,
-                                                 const char* drive) {
+// (a folder of the page's file system), giving the browser its turn now and
+// then. Then calls the page's headlessRunEnded with the exit status: 0, 1
+// after a run-time error, 2 for a bad option or an unknown program.
+EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* keys, const char* time,
+                                                  const char* drive) {
   last_run = {};
   const std::optional<WebProgram> program = FindProgram(name);
   if (!program) {
     last_run.exit_status = 2;
     last_run.error_output = std::string("no program named ") + name + "\n";
-    return last_run.exit_status;
+  } else {
+    std::vector<std::string> args{"--keys", keys};
+    if (*time != '\0') args.insert(args.end(), {"--time", time});
+    if (*drive != '\0') args.insert(args.end(), {"--drive", drive});
+    last_run = RunHeadless(program->name, program->data_folder, program->run, args, Breather());
   }
-  std::vector<std::string> args{"--keys", keys};
-  if (*time != '\0') args.insert(args.end(), {"--time", time});
-  if (*drive != '\0') args.insert(args.end(), {"--drive", drive});
-  last_run = RunHeadless(program->name, program->data_folder, program->run, args);
-  return last_run.exit_status;
+  PageHeadlessRunEnded(last_run.exit_status);
 }
 
 // Runs the program NAME in the page's canvas until it ends, or the page ends

@@ -7,6 +7,7 @@
 // scan-outs a second, and a 16-bit display's refresh 60 times a second.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cmath>
@@ -51,11 +52,20 @@ class MachineClock {
  public:
   // The speed with which the machine's work costs no time at all.
   static constexpr double kUnpaced = std::numeric_limits<double>::infinity();
+  // The paced speeds: from a thousandth of the period PC to a thousand times it.
+  static constexpr double kSlowest = 0.001;
+  static constexpr double kFastest = 1000;
+  // The clock stops here, about 146 years of machine time: far beyond any
+  // run, and far enough below the end of int64_t that a host adding a wait or
+  // a refresh period to the time cannot overflow either.
+  static constexpr int64_t kEnd = int64_t{1} << 62;
 
-  // `speed` > 0: 2 makes every piece of work take half the time of the table.
+  // 2 makes every piece of work take half the time of the table; a speed
+  // outside kSlowest to kFastest is taken as the nearer of them (kUnpaced aside).
   explicit MachineClock(double speed = 1) : paced_(speed != kUnpaced) {
+    const double paced_speed = !(speed >= kSlowest) ? kSlowest : std::min(speed, kFastest);
     for (std::size_t i = 0; i < costs_.size(); ++i)
-      costs_[i] = paced_ ? std::llround(static_cast<double>(kWorkNanoseconds[i]) / speed) : 0;
+      costs_[i] = paced_ ? std::llround(static_cast<double>(kWorkNanoseconds[i]) / paced_speed) : 0;
   }
 
   // Nanoseconds since the machine was made.
@@ -64,16 +74,31 @@ class MachineClock {
   // False for an unpaced machine: its work takes no time and its flips do not wait.
   bool paced() const { return paced_; }
 
-  void Charge(Work work, uint64_t count) { now_ += costs_[static_cast<std::size_t>(work)] * static_cast<int64_t>(count); }
+  // `count` pieces of work; the clock goes no further than kEnd. A cost is at
+  // most kModeSwitch's at kSlowest (2e10 < 2^35 ns), so below 2^27 pieces the
+  // product stays under 2^62 and the sum under 2^63: one comparison on the
+  // common path, a division only for a huge count.
+  void Charge(Work work, uint64_t count) {
+    const int64_t cost = costs_[static_cast<std::size_t>(work)];
+    if (count < (uint64_t{1} << 27)) {
+      now_ = std::min(now_ + cost * static_cast<int64_t>(count), kEnd);
+    } else if (cost != 0) {
+      now_ = count > static_cast<uint64_t>((kEnd - now_) / cost) ? kEnd : now_ + cost * static_cast<int64_t>(count);
+    }
+  }
   // Time that passed outside the machine's own work (a wait for a key in a
-  // window): the clock moves on to `time`, never back.
+  // window): the clock moves on to `time`, never back, and no further than kEnd.
   void AdvanceTo(int64_t time) {
-    if (time > now_) now_ = time;
+    if (time > now_) now_ = std::min(time, kEnd);
   }
   // The first moment after now that is a whole multiple of `period`.
   int64_t NextMultipleOf(int64_t period) const { return (now_ / period + 1) * period; }
 
  private:
+  // Charge relies on every cost staying below 2^35 ns.
+  static_assert(static_cast<double>(*std::max_element(kWorkNanoseconds.begin(), kWorkNanoseconds.end())) / kSlowest <
+                static_cast<double>(int64_t{1} << 35));
+
   int64_t now_ = 0;
   bool paced_;
   std::array<int64_t, static_cast<std::size_t>(Work::kCount)> costs_{};

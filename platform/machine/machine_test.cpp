@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pagelib/pagelib.h"
@@ -187,6 +189,81 @@ TEST_F(MachineTest, AnExclusiveFlipCompletesAtTheNextRefreshAFormAtOnce) {
   EXPECT_EQ(machine.clock().now(), 2 * kFlipNanoseconds);
   machine.ShowSurface(pixels.data(), 320, 200, /*exclusive=*/false);
   EXPECT_EQ(machine.clock().now(), 2 * kFlipNanoseconds);
+}
+
+// The clock at the ends of its speeds: every cost is the table's divided by
+// the speed, and a speed beyond them (which options refuse) is taken as the nearer end.
+TEST(MachineClockTest, CostsAtTheSlowestAndFastestSpeeds) {
+  struct Case {
+    double speed;
+    int64_t mode_switch;  // nanoseconds of one kModeSwitch
+    int64_t segment_byte;
+    int64_t video_bus_byte;
+  };
+  const Case cases[] = {
+      {MachineClock::kSlowest, 20'000'000'000, 2'000'000, 250'000},
+      {1e-12, 20'000'000'000, 2'000'000, 250'000},
+      {0, 20'000'000'000, 2'000'000, 250'000},
+      {std::nan(""), 20'000'000'000, 2'000'000, 250'000},
+      {1, 20'000'000, 2'000, 250},
+      {MachineClock::kFastest, 20'000, 2, 0},  // a quarter of a nanosecond rounds away
+      {1e12, 20'000, 2, 0},
+  };
+  for (const Case& c : cases) {
+    for (auto [work, expected] : {std::pair{Work::kModeSwitch, c.mode_switch},
+                                  std::pair{Work::kSegmentByte, c.segment_byte},
+                                  std::pair{Work::kVideoBusByte, c.video_bus_byte}}) {
+      MachineClock clock(c.speed);
+      clock.Charge(work, 1);
+      EXPECT_EQ(clock.now(), expected) << "speed " << c.speed << ", work " << static_cast<int>(work);
+    }
+  }
+}
+
+// The longest runs: at the slowest speed a day of machine time is 4320 mode
+// switches and comes out exact; charges far beyond any run stop the clock at
+// its end, where adding a host's wait or the next refresh cannot overflow.
+TEST(MachineClockTest, ArithmeticAtTheExtremesNeitherOverflowsNorLosesTime) {
+  constexpr int64_t kDay = 86'400 * kNanosecondsPerSecond;
+  MachineClock slowest(MachineClock::kSlowest);
+  slowest.Charge(Work::kModeSwitch, 4320);
+  EXPECT_EQ(slowest.now(), kDay);
+  for (int i = 0; i < 1000; ++i) slowest.Charge(Work::kPixel, 64000);  // a thousand full screens
+  EXPECT_EQ(slowest.now(), kDay + 1000 * 64000 * int64_t{500'000});
+  EXPECT_EQ(slowest.NextMultipleOf(kScanOutNanoseconds) % kScanOutNanoseconds, 0);
+
+  // Either side of the count where Charge takes its careful path, exact.
+  for (uint64_t count : {(uint64_t{1} << 27) - 1, uint64_t{1} << 27, (uint64_t{1} << 27) + 1}) {
+    MachineClock clock(MachineClock::kSlowest);
+    clock.Charge(Work::kModeSwitch, count);
+    EXPECT_EQ(clock.now(), static_cast<int64_t>(count) * 20'000'000'000) << count;
+  }
+
+  // Beyond the end: the clock stays there, whatever is charged next.
+  const std::pair<Work, uint64_t> huge[] = {{Work::kModeSwitch, std::numeric_limits<uint64_t>::max()},
+                                            {Work::kPixel, uint64_t{1} << 44},
+                                            {Work::kModeSwitch, uint64_t{1} << 28}};
+  for (auto [work, count] : huge) {
+    MachineClock clock(MachineClock::kSlowest);
+    clock.Charge(Work::kSegmentByte, 1);
+    clock.Charge(work, count);
+    EXPECT_EQ(clock.now(), MachineClock::kEnd) << count;
+    clock.Charge(Work::kModeSwitch, (uint64_t{1} << 27) - 1);
+    clock.Charge(Work::kModeSwitch, std::numeric_limits<uint64_t>::max());
+    clock.AdvanceTo(std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(clock.now(), MachineClock::kEnd);
+    EXPECT_GT(clock.NextMultipleOf(kScanOutNanoseconds), clock.now());
+    EXPECT_LT(clock.now(), std::numeric_limits<int64_t>::max() - int64_t{1'000'000} * kNanosecondsPerSecond);
+  }
+  // Just short of the end it still adds up exactly.
+  MachineClock near(MachineClock::kSlowest);
+  near.AdvanceTo(MachineClock::kEnd - 20'000'000'000);
+  near.Charge(Work::kModeSwitch, 1);
+  EXPECT_EQ(near.now(), MachineClock::kEnd);
+  // An unpaced machine's work costs nothing, however much of it.
+  MachineClock unpaced(MachineClock::kUnpaced);
+  unpaced.Charge(Work::kModeSwitch, std::numeric_limits<uint64_t>::max());
+  EXPECT_EQ(unpaced.now(), 0);
 }
 
 // --- Keyboard --------------------------------------------------------------------
