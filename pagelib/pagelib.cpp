@@ -171,9 +171,14 @@ void DrawBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, ui
 }  // namespace
 
 void CopyPage(const Page& source, Page& target) {
-  if (&source != &target) std::memcpy(target.bytes, source.bytes, kPictureBytes);
-  ReportBusBytes(source, kPictureBytes);
-  ReportBusBytes(target, kPictureBytes);
+  // Row by row, each row's bytes reported before it is moved: a copy to the
+  // screen takes its time, and the display's beam sees the rows it has moved.
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
+    ReportBusBytes(source, kScreenWidth);
+    ReportBusBytes(target, kScreenWidth);
+    if (&source != &target) std::memcpy(target.bytes + at, source.bytes + at, kScreenWidth);
+  }
 }
 
 void FillPage(Page& page, int16_t colour) {

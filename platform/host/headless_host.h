@@ -58,6 +58,8 @@ class HeadlessHost : public SessionHost {
   void Idle(const Frame&, MachineClock&) override { BetweenSteps(); }
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
+  // Pictures go only into files, of video memory as it is: no beam.
+  bool ShowsPictures() const override { return false; }
 
  private:
   // After a look at the keys: idle when it found nothing and the picture is as at the last look.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/machine/beam.h"
+
 namespace platform::host {
 
 RecordingHost::RecordingHost(SessionHost& inner, std::string path) : inner_(inner), recorder_(std::move(path)) {}
@@ -9,13 +11,20 @@ RecordingHost::RecordingHost(SessionHost& inner, std::string path) : inner_(inne
 void RecordingHost::Attach(Machine& machine) { inner_.Attach(machine); }
 
 void RecordingHost::Take(const Frame& shown, int64_t time) {
-  if (!finished_) recorder_.Add(shown, static_cast<double>(time) / kNanosecondsPerSecond);
+  if (finished_) return;
+  if (shown.beam) shown.beam->CatchUp(time);  // what the beam has read by then
+  recorder_.Add(shown, static_cast<double>(time) / kNanosecondsPerSecond);
 }
 
 void RecordingHost::ScanOutIfDue(const Frame& shown, const MachineClock& clock) {
   if (shown.kind == FrameKind::kRgb565 || clock.now() < next_scan_out_) return;
   // Every scan-out since the last one showed this picture: it was first seen at the earliest.
   Take(shown, next_scan_out_);
+  // Nothing was written since (the machine looks once a millisecond of its
+  // work): the beam's later scan-outs read memory as it is now. The last of
+  // them shows it whole, where the one at the earliest showed a copy half done.
+  const int64_t last = clock.NextMultipleOf(kScanOutNanoseconds) - kScanOutNanoseconds;
+  if (shown.beam && last > next_scan_out_) Take(shown, last);
   next_scan_out_ = clock.NextMultipleOf(kScanOutNanoseconds);
 }
 
@@ -54,7 +63,10 @@ void RecordingHost::Present(const Frame& shown, const MachineClock& clock) {
 bool RecordingHost::Finish(const Frame& shown, const MachineClock& clock, std::string& error) {
   if (finished_) return true;
   ScanOutIfDue(shown, clock);
-  Take(shown, std::max(clock.now(), next_scan_out_));
+  const int64_t end = std::max(clock.now(), next_scan_out_);
+  Take(shown, end);
+  // The display goes on showing what the run left: a scan-out later, the beam shows it whole.
+  if (shown.beam) Take(shown, end + kScanOutNanoseconds);
   finished_ = true;
   return recorder_.Finish(error);
 }

@@ -57,6 +57,10 @@ class Host {
 
   // Seconds since local midnight.
   virtual double SecondsSinceMidnight() = 0;
+
+  // Whether the host shows the display's pictures (a window, the page, a
+  // recording): then the machine runs the display's beam. Yes by default.
+  virtual bool ShowsPictures() const { return true; }
 };
 
 }  // namespace platform

@@ -5,16 +5,19 @@
 
 namespace platform {
 
-Machine::Machine(Host& host, double speed) : host_(host), clock_(speed) { selected_ = data_segment_.get(); }
+Machine::Machine(Host& host, double speed) : host_(host), clock_(speed) {
+  selected_ = data_segment_.get();
+  if (host_.ShowsPictures()) beam_ = std::make_unique<Beam>(*video_, dac_);
+}
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
+  Charge(Work::kPortAccess);
   switch (port) {
     case kDacReadIndexPort: dac_.SetReadIndex(value); break;
     case kDacWriteIndexPort: dac_.SetWriteIndex(value); break;
     case kDacDataPort: dac_.WriteData(value); break;
     default: break;
   }
-  Charge(Work::kPortAccess);
 }
 
 uint8_t Machine::InPort(uint16_t port) {
@@ -28,6 +31,7 @@ void Machine::SetGraphicsMode() {
   std::memset(video_->bytes, 0, sizeof video_->bytes);
   frame_kind_ = FrameKind::kIndexed;
   ++version_;
+  if (beam_) beam_->Restart(clock_.now());
   host_.Present(CurrentFrame(), clock_);
   Charge(Work::kModeSwitch);
 }
@@ -69,6 +73,7 @@ Frame Machine::CurrentFrame() const {
   if (frame_kind_ == FrameKind::kIndexed) {
     frame.video = video_.get();
     frame.palette = &dac_.palette();
+    frame.beam = beam_.get();
     frame.width = kScreenWidth;
     frame.height = kScreenHeight;
   } else if (frame_kind_ == FrameKind::kRgb565) {

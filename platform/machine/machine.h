@@ -12,6 +12,7 @@
 #include "common/page.h"
 #include "common/palette.h"
 #include "common/video_bus.h"
+#include "platform/machine/beam.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/dos_files.h"
 #include "platform/machine/frame.h"
@@ -49,18 +50,24 @@ class Machine : private BusMeter {
     return (*selected_)[offset];
   }
   void WriteByte(uint16_t offset, uint8_t value) {
-    (*selected_)[offset] = value;
     ChargeSegmentByte();
+    (*selected_)[offset] = value;
   }
 
   // --- Time -----------------------------------------------------------------
   // Charges the time of `count` pieces of work (the one table in
   // machine_clock.h) and lets the host keep pace about once a millisecond of
-  // machine time. Every way the hardware is reached comes through here.
+  // machine time, before the work (so what the work before it wrote is in
+  // memory). Every way the hardware is reached comes through here. Work that
+  // changes the picture is charged before it is done: the beam first reads
+  // the rows it reaches until the work begins.
   void Charge(Work work, uint64_t count = 1) {
-    clock_.Charge(work, count);
-    if (ChangesPicture(work)) ++version_;
     if (clock_.now() >= next_sync_) Sync();
+    if (ChangesPicture(work)) {
+      ++version_;
+      if (beam_ && frame_kind_ == FrameKind::kIndexed) beam_->CatchUp(clock_.now());
+    }
+    clock_.Charge(work, count);
   }
   // One step of a program's own loop that only passes time.
   void EmptyLoopStep() { Charge(Work::kEmptyLoopStep); }
@@ -153,6 +160,8 @@ class Machine : private BusMeter {
   uint64_t version_ = 1;
 
   Dac dac_;
+  // The display's beam, when the host shows pictures.
+  std::unique_ptr<Beam> beam_;
   FrameKind frame_kind_ = FrameKind::kText;
   const uint16_t* surface_ = nullptr;
   int surface_width_ = 0;
