@@ -43,8 +43,9 @@ class WebHost : public SessionHost {
 
   double MachineMilliseconds(const MachineClock& clock) const;
   void Draw(const Frame& frame);
-  // Whether the canvas shows the frame's picture already; if not, it is remembered as drawn.
-  bool ShowsAlready(const Frame& frame);
+  // Whether the canvas shows these pixels (`width` a row) already; if not,
+  // they are taken as the ones drawn.
+  bool ShowsAlready(std::vector<uint8_t>& rgba, int width);
   // Draws the picture when a scan-out is due; true if one was.
   bool ScanOutIfDue(const Frame& frame);
   // The same, then the browser's turn to show it.
@@ -61,10 +62,11 @@ class WebHost : public SessionHost {
   std::deque<InputEvent> events_;
   double start_ = 0;           // the page's clock when the machine started, in ms
   double next_scan_out_ = 0;   // the page's clock of the next scan-out
+  const MachineClock* machine_clock_ = nullptr;
   uint64_t drawn_version_ = 0; // the picture the canvas shows
-  std::vector<uint8_t> drawn_pixels_;  // and what it is made of: video memory or the surface,
-  Palette drawn_palette_;              // the palette of video memory,
-  int drawn_width_ = 0;                // the surface's width
+  uint64_t drawn_scanned_ = 0; // the beam's picture it shows (its number)
+  std::vector<uint8_t> drawn_rgba_;  // and its pixels,
+  int drawn_width_ = 0;              // so many a row
   bool closed_ = false;
   bool hidden_ = false;
 };

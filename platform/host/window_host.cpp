@@ -13,6 +13,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/picture_files.h"
 #include "platform/host/stop_signals.h"
+#include "platform/machine/beam.h"
 #include "platform/machine/errors.h"
 #include "platform/runtime/runtime.h"
 
@@ -235,6 +236,8 @@ void WindowHost::Show(const Frame& frame) {
 
 void WindowHost::ScanOutIfDue(const Frame& frame, Clock::time_point now) {
   const bool due = now >= next_scan_out_;
+  // The beam's picture is what it has read by the machine's time.
+  if (due && frame.beam && machine_clock_) frame.beam->CatchUp(machine_clock_->now());
   if (needs_redraw_ || !window_ || (due && frame.kind != FrameKind::kRgb565)) Show(frame);
   if (!due) return;
   next_scan_out_ += kScanOutInterval;
@@ -404,6 +407,7 @@ void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
 
 void WindowHost::Attach(Machine& machine) {
   keyboard_ = &machine.keyboard();
+  machine_clock_ = &machine.clock();
   pace_start_ = Clock::now();
   next_scan_out_ = pace_start_;
 }
@@ -467,9 +471,11 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
     ScanOutIfDue(shown, now);
     return;
   }
-  Show(shown);  // the picture the program waits on
+  // The picture the program waits on, as the beam shows it from the next scan-out on.
+  const Frame waited = Settled(shown);
+  Show(waited);
   if (ScriptActive() && ScriptWait(script_, buffer)) return;
-  SleepForKey(buffer, shown);
+  SleepForKey(buffer, waited);
   CatchUp(clock);
 }
 
@@ -512,7 +518,7 @@ void WindowHost::ShowError(Machine& machine, const std::string& line) {
     Runtime runtime(machine);
     DrawErrorScreen(runtime, line);
     machine.keyboard().Clear();
-    Frame frame = machine.CurrentFrame();
+    Frame frame = Settled(machine.CurrentFrame());
     Show(frame);
     SleepForKey(machine.keyboard(), frame);
   } catch (const ProgramClosed&) {

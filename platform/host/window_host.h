@@ -111,6 +111,7 @@ class WindowHost : public SessionHost {
   bool closed_ = false;
 
   KeyboardBuffer* keyboard_ = nullptr;
+  const MachineClock* machine_clock_ = nullptr;
   bool events_wanted_ = false;       // the program hands events through
   std::deque<InputEvent> events_;
   std::deque<InputEvent> mouse_;     // the mouse driver's, for programs that read the keyboard
