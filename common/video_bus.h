@@ -16,6 +16,9 @@ namespace pagelib {
 class BusMeter {
  public:
   virtual void MovedOverBus(std::size_t bytes) = 0;
+  // Whether a display reads the page as it goes (its beam runs): then a
+  // routine that moves many rows onto it reports each row before moving it.
+  virtual bool ReadsAsItGoes() const { return false; }
 
  protected:
   ~BusMeter() = default;
@@ -42,12 +45,14 @@ class VideoBusAttachment {
 
   // `bytes` were moved into or out of `page`: charged when it is on the bus.
   static void Report(const Page& page, std::size_t bytes) {
+    if (BusMeter* meter = MeterOf(page)) meter->MovedOverBus(bytes);
+  }
+  // The meter of the page's bus; null for a page that is not on it.
+  static BusMeter* MeterOf(const Page& page) {
     for (VideoBusAttachment* a = first_; a; a = a->next_) {
-      if (a->page_ == &page) {
-        a->meter_->MovedOverBus(bytes);
-        return;
-      }
+      if (a->page_ == &page) return a->meter_;
     }
+    return nullptr;
   }
 
  private:

@@ -171,14 +171,22 @@ void DrawBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, ui
 }  // namespace
 
 void CopyPage(const Page& source, Page& target) {
-  // Row by row, each row's bytes reported before it is moved: a copy to the
-  // screen takes its time, and the display's beam sees the rows it has moved.
-  for (int row = 0; row < kScreenHeight; ++row) {
-    const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
-    ReportBusBytes(source, kScreenWidth);
-    ReportBusBytes(target, kScreenWidth);
-    if (&source != &target) std::memcpy(target.bytes + at, source.bytes + at, kScreenWidth);
+  BusMeter* const from = VideoBusAttachment::MeterOf(source);
+  BusMeter* const to = VideoBusAttachment::MeterOf(target);
+  // Onto a screen that a display's beam reads as it goes: row by row, each
+  // row's bytes reported before it is moved, so the beam sees the rows moved so far.
+  if (to && to->ReadsAsItGoes()) {
+    for (int row = 0; row < kScreenHeight; ++row) {
+      if (from) from->MovedOverBus(kScreenWidth);
+      to->MovedOverBus(kScreenWidth);
+      const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
+      if (&source != &target) std::memcpy(target.bytes + at, source.bytes + at, kScreenWidth);
+    }
+    return;
   }
+  if (from) from->MovedOverBus(kPictureBytes);
+  if (to) to->MovedOverBus(kPictureBytes);
+  if (&source != &target) std::memcpy(target.bytes, source.bytes, kPictureBytes);
 }
 
 void FillPage(Page& page, int16_t colour) {

@@ -141,6 +141,7 @@ class Machine : private BusMeter {
            work == Work::kModeSwitch;
   }
   void MovedOverBus(std::size_t bytes) override { Charge(Work::kVideoBusByte, bytes); }
+  bool ReadsAsItGoes() const override { return beam_ != nullptr; }
   void ChargeSegmentByte() {
     Charge(Work::kSegmentByte);
     if (selected_ == video_.get()) Charge(Work::kVideoBusByte);
