@@ -18,6 +18,7 @@
 #include "common/page.h"
 #include "common/palette.h"
 #include "platform/machine/dac.h"
+#include "platform/machine/frame.h"
 #include "platform/machine/machine_clock.h"
 
 namespace platform {
@@ -84,5 +85,13 @@ class Beam {
   int64_t next_row_time_ = 0;      // when it does
   uint64_t palette_changes_ = 0;   // the DAC's count of changes when its palette was last taken
 };
+
+// The frame as the display shows it once the beam has passed every row
+// with nothing written meanwhile (a program waiting for a key): video memory
+// and the DAC as they are.
+inline Frame Settled(Frame frame) {
+  frame.beam = nullptr;
+  return frame;
+}
 
 }  // namespace platform
