@@ -18,7 +18,8 @@ class RecordingHost : public SessionHost {
   void ShowError(Machine& machine, const std::string& line) override { inner_.ShowError(machine, line); }
 
   // The 256-colour picture is taken at the scan-outs of the machine's clock,
-  // 70 a second, as it is at that moment; a 16-bit surface whenever it is presented.
+  // 70 a second: the beam's last picture (as the beam read video memory and
+  // the DAC); a 16-bit surface whenever it is presented.
   void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
   void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
   void Sync(const Frame& shown, MachineClock& clock) override;

@@ -36,7 +36,7 @@ class Machine : private BusMeter {
   // --- Memory ---------------------------------------------------------------
   // Video memory, the page at segment A000h, on the video bus: the page
   // routines report what they move into or out of it, and the machine charges
-  // it. Whatever is in it is seen at the next scan-out.
+  // it. The display's beam reads it row by row as it goes.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
 
