@@ -6,19 +6,20 @@
 #include <string>
 
 #include "platform/host/gif_recorder.h"
+#include "platform/host/pacer.h"
 #include "platform/host/session.h"
 
 namespace platform::host {
 
-class RecordingHost : public SessionHost {
+class RecordingHost : public SessionHost, private PacedHost {
  public:
   RecordingHost(SessionHost& inner, std::string path);
 
   void Attach(Machine& machine) override;
   void ShowError(Machine& machine, const std::string& line) override { inner_.ShowError(machine, line); }
 
-  // The 256-colour picture is taken at the scan-outs of the machine's clock,
-  // 70 a second, as it is at that moment; a 16-bit surface whenever it is presented.
+  // The 256-colour picture is taken at the scan-outs of the pacer's schedule on
+  // the machine's clock, as it is at that moment; a 16-bit surface whenever it is presented.
   void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
   void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
   void Sync(const Frame& shown, MachineClock& clock) override;
@@ -33,12 +34,14 @@ class RecordingHost : public SessionHost {
  private:
   // The picture, when a scan-out has come since the last one taken.
   void ScanOutIfDue(const Frame& shown, const MachineClock& clock);
+  // Every scan-out since the last one showed this picture: it was first seen at the earliest.
+  void ScanOut(const Frame& shown, int64_t time) override { Take(shown, time); }
   void Take(const Frame& shown, int64_t time);
 
   SessionHost& inner_;
   GifRecorder recorder_;
   bool finished_ = false;
-  int64_t next_scan_out_ = 0;  // machine time of the next scan-out
+  Pacer pacer_{*this};
 };
 
 }  // namespace platform::host
