@@ -39,8 +39,7 @@ class VirtualTimer {
 // Headless, nothing sleeps and the timer is virtual; the machine's clock still
 // runs, so that a recording has the pace of a window: a wait for a key that the
 // script answers is taken to last kKeyWait, and a poll or a hand-through that
-// finds nothing while the picture stays the same idles until the next scan-out
-// (the pacer's rule, on the machine's clock).
+// finds nothing while the picture stays the same idles until the next scan-out (pacer.h).
 // What happens outside the machine (another process run meanwhile) takes no time.
 // A stop signal (stop_signals.h) ends the run at the next of these calls, as the
 // script's end does. `between_steps`, if given, is called there too: the

@@ -37,8 +37,7 @@ class WebHost : public SessionHost, private PacedHost {
   void SetHidden(bool hidden) { hidden_ = hidden; }
 
  private:
-  // Below this a sleep is not worth the browser's turn: its timers are no finer.
-  static constexpr int64_t kShortestSleep = 4'000'000;
+  static constexpr int64_t kShortestSleep = 4'000'000;  // the browser's timers are no finer
   static constexpr unsigned kKeyWaitSleepMilliseconds = 40;
   static constexpr unsigned kHiddenSleepMilliseconds = 250;
 
@@ -50,8 +49,7 @@ class WebHost : public SessionHost, private PacedHost {
   int64_t Now(const MachineClock& clock) override;
   void SleepUntil(int64_t deadline, const Frame& shown, MachineClock& clock) override;
   void ScanOut(const Frame& shown, int64_t) override { Draw(shown); }
-  // At every call from the machine: the page hidden, the run ended, a scan-out
-  // when due and then the browser's turn to show it.
+  // At every call: the page hidden or the run ended, the scan-out when due, the browser's turn to show it.
   void Look(const Frame& shown, MachineClock& clock);
   void ThrowIfClosed() const;
   // Sleeps while the page is hidden; the machine's time then goes on from where it stopped.
