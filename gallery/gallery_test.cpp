@@ -228,12 +228,22 @@ TEST(GalleryOptions, ABadOptionRunsNothing) {
 
 // --- Starting programs -------------------------------------------------------
 
+// The test machine's host, its clock moved on by 1/64 s a keyboard read as its
+// timer is: the gallery's previews play on the machine's clock.
+struct TickingHost : platform::TestHost {
+  void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read, const platform::Frame& shown,
+                   platform::MachineClock& clock) override {
+    clock.AdvanceTo(clock.now() + platform::kNanosecondsPerSecond / 64);
+    TestHost::CollectKeys(buffer, read, shown, clock);
+  }
+};
+
 // The gallery run on a test machine with the keys typed one a read.
 struct Session {
   explicit Session(fs::path previews = "/nonexistent")
       : gallery{Programs(), launcher, std::move(previews), {"--window"}} {}
   FakeLauncher launcher;
-  platform::TestHost host;
+  TickingHost host;
   platform::Machine machine{host};
   Gallery gallery;
 

@@ -1,6 +1,6 @@
 // A key pressed in a frame-loop program is shown within two scan-outs: the
-// programs run on a host that scans video memory out at 70 Hz of the machine's
-// clock, as a window does, and the first scan-out that shows the new view is
+// programs run on a host that scans video memory out on the pacer's schedule
+// of the machine's clock, as a recording does, and the first scan-out that shows the new view is
 // timed against the read that took the key.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maze/mazewalk.h"
+#include "platform/host/pacer.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
@@ -21,7 +22,7 @@ namespace {
 using platform::Frame;
 using platform::MachineClock;
 
-class ScanOutHost : public platform::Host {
+class ScanOutHost : public platform::Host, private platform::host::PacedHost {
  public:
   // One entry a keyboard read: a key, or nothing.
   std::vector<std::optional<char>> reads;
@@ -43,17 +44,19 @@ class ScanOutHost : public platform::Host {
   }
   void CollectEvents(std::deque<platform::InputEvent>&, const Frame&, MachineClock&) override {}
   void Sync(const Frame& shown, MachineClock& clock) override {
-    if (clock.now() < next_scan_out_ || shown.kind != platform::FrameKind::kIndexed) return;
-    scan_outs.push_back({next_scan_out_, {shown.video->bytes, shown.video->bytes + kPictureBytes}});
-    next_scan_out_ = clock.NextMultipleOf(platform::kScanOutNanoseconds);
+    if (shown.kind == platform::FrameKind::kIndexed) pacer_.ScanOutIfDue(shown, clock);
   }
   void Idle(const Frame&, MachineClock&) override {}
   void Present(const Frame&, const MachineClock&) override {}
   double SecondsSinceMidnight() override { return 0; }
 
  private:
+  void ScanOut(const Frame& shown, int64_t time) override {
+    scan_outs.push_back({time, {shown.video->bytes, shown.video->bytes + kPictureBytes}});
+  }
+
   std::size_t next_read_ = 0;
-  int64_t next_scan_out_ = 0;
+  platform::host::Pacer pacer_{*this};
 };
 
 struct Program {

@@ -13,10 +13,7 @@ void RecordingHost::Take(const Frame& shown, int64_t time) {
 }
 
 void RecordingHost::ScanOutIfDue(const Frame& shown, const MachineClock& clock) {
-  if (shown.kind == FrameKind::kRgb565 || clock.now() < next_scan_out_) return;
-  // Every scan-out since the last one showed this picture: it was first seen at the earliest.
-  Take(shown, next_scan_out_);
-  next_scan_out_ = clock.NextMultipleOf(kScanOutNanoseconds);
+  if (shown.kind != FrameKind::kRgb565) pacer_.ScanOutIfDue(shown, clock);
 }
 
 // The picture is taken before and after the inner host reads: a wait for a
@@ -47,14 +44,14 @@ void RecordingHost::Idle(const Frame& shown, MachineClock& clock) {
 void RecordingHost::Present(const Frame& shown, const MachineClock& clock) {
   Take(shown, clock.now());
   // What is drawn after it is seen from the next scan-out on.
-  next_scan_out_ = std::max(next_scan_out_, clock.NextMultipleOf(kScanOutNanoseconds));
+  pacer_.ShownNow(clock);
   inner_.Present(shown, clock);
 }
 
 bool RecordingHost::Finish(const Frame& shown, const MachineClock& clock, std::string& error) {
   if (finished_) return true;
   ScanOutIfDue(shown, clock);
-  Take(shown, std::max(clock.now(), next_scan_out_));
+  Take(shown, std::max(clock.now(), pacer_.next_scan_out()));
   finished_ = true;
   return recorder_.Finish(error);
 }

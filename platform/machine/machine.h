@@ -123,8 +123,6 @@ class Machine : private BusMeter {
   // Opens a DOS path for binary reading; RuntimeError when it cannot be read.
   BinaryFile OpenBinary(std::string_view dos_path) const;
 
-  Host& host() { return host_; }
-
  private:
   // How much machine time passes between two looks of the host.
   static constexpr int64_t kSyncNanoseconds = 1'000'000;
