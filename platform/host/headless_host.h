@@ -58,6 +58,8 @@ class HeadlessHost : public SessionHost {
   void Idle(const Frame&, MachineClock&) override { BetweenSteps(); }
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
+  // Only the outputs at waits and at the end are seen, each whole.
+  bool ShowsPictures() const override { return false; }
 
  private:
   // After a look at the keys: idle when it found nothing and the picture is as at the last look.

@@ -5,16 +5,18 @@
 
 namespace platform {
 
-Machine::Machine(Host& host, double speed) : host_(host), clock_(speed) { selected_ = data_segment_.get(); }
+Machine::Machine(Host& host, double speed, const PeriodMachine& period)
+    : host_(host), clock_(speed, period) {
+  on_bus_.ReportRowByRow(host.ShowsPictures()); selected_ = data_segment_.get(); }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
+  Charge(Work::kPortAccess);
   switch (port) {
     case kDacReadIndexPort: dac_.SetReadIndex(value); break;
     case kDacWriteIndexPort: dac_.SetWriteIndex(value); break;
     case kDacDataPort: dac_.WriteData(value); break;
     default: break;
   }
-  Charge(Work::kPortAccess);
 }
 
 uint8_t Machine::InPort(uint16_t port) {
@@ -118,6 +120,11 @@ std::deque<InputEvent> Machine::ReadMouse() {
   std::deque<InputEvent> events;
   host_.CollectMouse(events);
   return events;
+}
+
+float Machine::Rnd() {
+  Charge(Work::kRuntimeCall);
+  return random_.Next();
 }
 
 float Machine::Timer() {
