@@ -232,6 +232,14 @@ TEST_F(RecordingTest, TheFadeLastsSecondsAndItsStepsAreSeenAndTheSpeedScalesIt) 
   EXPECT_NEAR(twice.hundredths, fade.hundredths / 2.0, 3);
   const Fade unpaced = FadeOf(folder / "max.gif", {"--speed", "max"});
   EXPECT_LE(unpaced.hundredths, 2) << "unpaced, the work takes no time";
+  // On the slower machine longer, on the faster one shorter (the README gives the figures).
+  const Fade on_386 = FadeOf(folder / "386.gif", {"--machine", "386sx-16"});
+  const Fade on_pentium = FadeOf(folder / "pentium.gif", {"--machine", "pentium-100"});
+  RecordProperty("fade_386sx_16", on_386.hundredths);
+  RecordProperty("fade_486dx2_66", fade.hundredths);
+  RecordProperty("fade_pentium_100", on_pentium.hundredths);
+  EXPECT_GT(on_386.hundredths, fade.hundredths);
+  EXPECT_LT(on_pentium.hundredths, fade.hundredths);
 }
 
 // backstage and backstage_fast: the page reaches the screen in one copy (held
