@@ -14,13 +14,15 @@
 
 namespace pagelib {
 
-// Whoever keeps the time of the memory work.
+// Whoever keeps the time of the memory work. The calls of page routines on
+// ordinary pages and their bytes are counted in the attachment (a counter add
+// each, no call), and the meter takes them from there before it charges
+// anything else (VideoBusAttachment::TakePageWork).
 class MemoryMeter {
  public:
-  // One call of a page routine that moved or set `bytes` in ordinary memory.
-  virtual void PageRoutine(std::size_t bytes) = 0;
-  // `bytes` are about to be moved into or out of video memory over the bus.
-  virtual void MovedOverBus(std::size_t bytes) = 0;
+  // `bytes` are about to be moved into or out of video memory over the bus,
+  // by a call of a page routine (`calls` 1) or by more of the same call (0).
+  virtual void MovedOverBus(std::size_t calls, std::size_t bytes) = 0;
 
  protected:
   ~MemoryMeter() = default;
@@ -51,12 +53,25 @@ class VideoBusAttachment {
   // first (nobody does, and the reports stay few).
   void ReportRowByRow(bool row_by_row) { row_by_row_ = row_by_row; }
 
+  // The calls on ordinary pages, and the bytes they moved or set, since the
+  // last time; true when there were any.
+  bool TakePageWork(std::size_t& calls, std::size_t& bytes) {
+    if (pending_calls_ == 0) return false;
+    calls = pending_calls_;
+    bytes = pending_bytes_;
+    pending_calls_ = pending_bytes_ = 0;
+    return true;
+  }
+  bool HasPageWork() const { return pending_calls_ != 0; }
+
  private:
   friend class PageWork;
   const Page* page_;
   MemoryMeter* meter_;
   VideoBusAttachment* next_;
   bool row_by_row_ = true;
+  std::size_t pending_calls_ = 0;
+  std::size_t pending_bytes_ = 0;
   static inline thread_local VideoBusAttachment* first_ = nullptr;
 };
 
@@ -67,11 +82,10 @@ class PageWork {
  public:
   explicit PageWork(const Page& page) {
     VideoBusAttachment* a = VideoBusAttachment::first_;
-    if (!a) return;
-    meter_ = a->meter_;
+    owner_ = a;
     for (; a; a = a->next_) {
       if (a->page_ == &page) {
-        meter_ = a->meter_;
+        owner_ = a;
         on_bus_ = true;
         row_by_row_ = a->row_by_row_;
         return;
@@ -84,22 +98,22 @@ class PageWork {
   // The call, and the bytes it moves or sets in this page: in ordinary memory,
   // or over the bus (then a row's bytes before the row is written).
   void Call(std::size_t bytes) const {
-    if (!meter_) return;
+    if (!owner_) return;
     if (on_bus_) {
-      meter_->PageRoutine(0);
-      meter_->MovedOverBus(bytes);
+      owner_->meter_->MovedOverBus(1, bytes);
     } else {
-      meter_->PageRoutine(bytes);
+      ++owner_->pending_calls_;
+      owner_->pending_bytes_ += bytes;
     }
   }
   // More bytes of the same call over the bus (a row of the screen); in ordinary
   // memory they were all reported with the call.
   void BusBytes(std::size_t bytes) const {
-    if (on_bus_) meter_->MovedOverBus(bytes);
+    if (on_bus_) owner_->meter_->MovedOverBus(0, bytes);
   }
 
  private:
-  MemoryMeter* meter_ = nullptr;
+  VideoBusAttachment* owner_ = nullptr;  // the newest, or the one the page is on
   bool on_bus_ = false;
   bool row_by_row_ = false;
 };

@@ -26,6 +26,7 @@ uint8_t Machine::InPort(uint16_t port) {
 }
 
 void Machine::SetGraphicsMode() {
+  ChargePageWork();
   dac_.LoadDefault();
   std::memset(video_->bytes, 0, sizeof video_->bytes);
   frame_kind_ = FrameKind::kIndexed;
@@ -40,6 +41,7 @@ void Machine::SetTextMode() {
 }
 
 void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive, std::string_view title) {
+  ChargePageWork();
   frame_kind_ = FrameKind::kRgb565;
   surface_ = rgb565;
   surface_width_ = width;
@@ -57,6 +59,7 @@ void Machine::WaitForRefresh() {
 }
 
 void Machine::ShowNothing() {
+  ChargePageWork();
   if (frame_kind_ != FrameKind::kText) {
     frame_kind_ = FrameKind::kText;
     ++version_;
@@ -84,11 +87,13 @@ Frame Machine::CurrentFrame() const {
 }
 
 void Machine::Sync() {
+  ChargePageWork();
   next_sync_ = clock_.now() + kSyncNanoseconds;
   host_.Sync(CurrentFrame(), clock_);
 }
 
 void Machine::Idle() {
+  ChargePageWork();
   host_.Idle(CurrentFrame(), clock_);
   next_sync_ = clock_.now() + kSyncNanoseconds;
 }

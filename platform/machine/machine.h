@@ -61,6 +61,7 @@ class Machine : private MemoryMeter, private StepMeter {
   // machine_clock.h) and lets the host keep pace about once a millisecond of
   // machine time. Every way the hardware is reached comes through here.
   void Charge(Work work, uint64_t count = 1) {
+    if (on_bus_.HasPageWork()) ChargePageWork();
     clock_.Charge(work, count);
     if (ChangesPicture(work)) ++version_;
     if (clock_.now() >= next_sync_) Sync();
@@ -73,7 +74,10 @@ class Machine : private MemoryMeter, private StepMeter {
     Charge(Work::kRuntimeCall);
     if (pixels > 0) Charge(Work::kPixel, pixels);
   }
-  const MachineClock& clock() const { return clock_; }
+  const MachineClock& clock() {
+    ChargePageWork();
+    return clock_;
+  }
   // Nothing to do until something outside the machine happens (a program
   // waiting on another process): sleeps until an event or the next scan-out.
   void Idle();
@@ -148,11 +152,17 @@ class Machine : private MemoryMeter, private StepMeter {
     return work == Work::kVideoBusByte || work == Work::kPixel || work == Work::kPortAccess ||
            work == Work::kModeSwitch;
   }
-  void PageRoutine(std::size_t bytes) override {
-    clock_.Charge(Work::kPageCall, 1);
-    Charge(Work::kMemoryByte, bytes);
+  // The page routines' calls on ordinary pages since the last charge.
+  void ChargePageWork() {
+    std::size_t calls = 0, bytes = 0;
+    if (!on_bus_.TakePageWork(calls, bytes)) return;
+    clock_.Charge(Work::kPageCall, calls);
+    clock_.Charge(Work::kMemoryByte, bytes);
   }
-  void MovedOverBus(std::size_t bytes) override { Charge(Work::kVideoBusByte, bytes); }
+  void MovedOverBus(std::size_t calls, std::size_t bytes) override {
+    if (calls > 0) Charge(Work::kPageCall, calls);
+    Charge(Work::kVideoBusByte, bytes);
+  }
   void Stepped(ProgramStep step, std::size_t count) override {
     Charge(static_cast<Work>(static_cast<std::size_t>(Work::kStatement) + static_cast<std::size_t>(step)), count);
   }
