@@ -1,7 +1,8 @@
-// A key pressed in a frame-loop program is shown within two scan-outs: the
-// programs run on a host that scans video memory out on the pacer's schedule
-// of the machine's clock, as a recording does, and the first scan-out that shows the new view is
-// timed against the read that took the key.
+// A key pressed in a frame-loop program is shown within the time of one pass
+// of its loop (the frame composed and copied) and a scan-out: the programs run
+// on a host that scans video memory out on the pacer's schedule of the
+// machine's clock, as a window does, and the first scan-out that shows the new
+// view is timed against the read that took the key.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class ScanOutHost : public platform::Host, private platform::host::PacedHost {
   // One entry a keyboard read: a key, or nothing.
   std::vector<std::optional<char>> reads;
   int64_t key_taken_at = -1;
+  std::vector<int64_t> read_times;
   struct ScanOut {
     int64_t time;
     std::vector<uint8_t> video;
@@ -37,6 +39,7 @@ class ScanOutHost : public platform::Host, private platform::host::PacedHost {
                    MachineClock& clock) override {
     Sync(shown, clock);
     if (next_read_ == reads.size()) throw platform::ProgramClosed{};
+    read_times.push_back(clock.now());
     if (auto key = reads[next_read_++]) {
       buffer.Push(platform::KeyForCharacter(*key));
       key_taken_at = clock.now();
@@ -69,7 +72,7 @@ void PrintTo(const Program& p, std::ostream* out) { *out << p.name; }
 
 class KeyResponseTest : public ::testing::TestWithParam<Program> {};
 
-TEST_P(KeyResponseTest, TheNewViewIsShownWithinTwoScanOuts) {
+TEST_P(KeyResponseTest, TheNewViewIsShownWithinAPassAndAScanOut) {
   ScanOutHost host;
   host.reads.assign(10, std::nullopt);
   host.reads.push_back(GetParam().key);
@@ -88,7 +91,8 @@ TEST_P(KeyResponseTest, TheNewViewIsShownWithinTwoScanOuts) {
   while (changed < host.scan_outs.size() && host.scan_outs[changed].video == host.scan_outs[before].video)
     ++changed;
   ASSERT_LT(changed, host.scan_outs.size()) << "the key changed nothing";
-  EXPECT_LE(host.scan_outs[changed].time - host.key_taken_at, 2 * platform::kScanOutNanoseconds);
+  const int64_t pass = host.read_times[12] - host.read_times[11];  // the pass after the key's
+  EXPECT_LE(host.scan_outs[changed].time - host.key_taken_at, pass + platform::kScanOutNanoseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeyResponseTest,

@@ -59,6 +59,8 @@ class HeadlessHost : public SessionHost {
   void Idle(const Frame&, MachineClock&) override { BetweenSteps(); }
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
+  // Only the outputs at waits and at the end are seen, each whole.
+  bool ShowsPictures() const override { return false; }
 
  private:
   // At every look at the keys and every sync: a stop signal ends the run here.

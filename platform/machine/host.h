@@ -57,6 +57,9 @@ class Host {
 
   // Seconds since local midnight.
   virtual double SecondsSinceMidnight() = 0;
+  // Whether the pictures are seen as they are made (a window, a recording),
+  // so that writers of the screen report their work row by row.
+  virtual bool ShowsPictures() const { return true; }
 };
 
 }  // namespace platform

@@ -5,16 +5,18 @@
 
 namespace platform {
 
-Machine::Machine(Host& host, double speed) : host_(host), clock_(speed) { selected_ = data_segment_.get(); }
+Machine::Machine(Host& host, double speed, const PeriodMachine& period)
+    : host_(host), clock_(speed, period) {
+  on_bus_.ReportRowByRow(host.ShowsPictures()); selected_ = data_segment_.get(); }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
+  Charge(Work::kPortAccess);
   switch (port) {
     case kDacReadIndexPort: dac_.SetReadIndex(value); break;
     case kDacWriteIndexPort: dac_.SetWriteIndex(value); break;
     case kDacDataPort: dac_.WriteData(value); break;
     default: break;
   }
-  Charge(Work::kPortAccess);
 }
 
 uint8_t Machine::InPort(uint16_t port) {
@@ -24,6 +26,7 @@ uint8_t Machine::InPort(uint16_t port) {
 }
 
 void Machine::SetGraphicsMode() {
+  ChargePageWork();
   dac_.LoadDefault();
   std::memset(video_->bytes, 0, sizeof video_->bytes);
   frame_kind_ = FrameKind::kIndexed;
@@ -38,6 +41,7 @@ void Machine::SetTextMode() {
 }
 
 void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive, std::string_view title) {
+  ChargePageWork();
   frame_kind_ = FrameKind::kRgb565;
   surface_ = rgb565;
   surface_width_ = width;
@@ -55,6 +59,7 @@ void Machine::WaitForRefresh() {
 }
 
 void Machine::ShowNothing() {
+  ChargePageWork();
   if (frame_kind_ != FrameKind::kText) {
     frame_kind_ = FrameKind::kText;
     ++version_;
@@ -82,11 +87,13 @@ Frame Machine::CurrentFrame() const {
 }
 
 void Machine::Sync() {
+  ChargePageWork();
   next_sync_ = clock_.now() + kSyncNanoseconds;
   host_.Sync(CurrentFrame(), clock_);
 }
 
 void Machine::Idle() {
+  ChargePageWork();
   host_.Idle(CurrentFrame(), clock_);
   next_sync_ = clock_.now() + kSyncNanoseconds;
 }
@@ -118,6 +125,11 @@ std::deque<InputEvent> Machine::ReadMouse() {
   std::deque<InputEvent> events;
   host_.CollectMouse(events);
   return events;
+}
+
+float Machine::Rnd() {
+  Charge(Work::kRuntimeCall);
+  return random_.Next();
 }
 
 float Machine::Timer() {

@@ -11,6 +11,7 @@
 
 #include "common/page.h"
 #include "common/palette.h"
+#include "common/program_steps.h"
 #include "common/video_bus.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/dos_files.h"
@@ -24,18 +25,20 @@ namespace platform {
 
 inline constexpr uint16_t kVideoSegment = 0xA000;
 
-class Machine : private BusMeter {
+class Machine : private MemoryMeter, private StepMeter {
  public:
   // `speed`: how many times as fast as the period PC the machine works
-  // (MachineClock::kUnpaced: its work takes no time).
-  explicit Machine(Host& host, double speed = 1);
+  // (MachineClock::kUnpaced: its work takes no time); `period` the PC whose
+  // cost table it keeps.
+  explicit Machine(Host& host, double speed = 1, const PeriodMachine& period = kDefaultMachine);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   // --- Memory ---------------------------------------------------------------
   // Video memory, the page at segment A000h, on the video bus: the page
-  // routines report what they move into or out of it, and the machine charges
-  // it. Whatever is in it is seen at the next scan-out.
+  // routines report what they move into or out of it before they write it
+  // (and their work in ordinary pages), and the machine charges it. Whatever
+  // is in it is seen at the next scan-out.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
 
@@ -49,8 +52,8 @@ class Machine : private BusMeter {
     return (*selected_)[offset];
   }
   void WriteByte(uint16_t offset, uint8_t value) {
-    (*selected_)[offset] = value;
     ChargeSegmentByte();
+    (*selected_)[offset] = value;
   }
 
   // --- Time -----------------------------------------------------------------
@@ -58,13 +61,23 @@ class Machine : private BusMeter {
   // machine_clock.h) and lets the host keep pace about once a millisecond of
   // machine time. Every way the hardware is reached comes through here.
   void Charge(Work work, uint64_t count = 1) {
+    if (on_bus_.HasPageWork()) ChargePageWork();
     clock_.Charge(work, count);
     if (ChangesPicture(work)) ++version_;
     if (clock_.now() >= next_sync_) Sync();
   }
   // One step of a program's own loop that only passes time.
   void EmptyLoopStep() { Charge(Work::kEmptyLoopStep); }
-  const MachineClock& clock() const { return clock_; }
+  // A call into the run time that draws `pixels` on the screen (charged
+  // before they are written).
+  void RuntimeCall(uint64_t pixels = 0) {
+    Charge(Work::kRuntimeCall);
+    if (pixels > 0) Charge(Work::kPixel, pixels);
+  }
+  const MachineClock& clock() {
+    ChargePageWork();
+    return clock_;
+  }
   // Nothing to do until something outside the machine happens (a program
   // waiting on another process): sleeps until an event or the next scan-out.
   void Idle();
@@ -114,7 +127,8 @@ class Machine : private BusMeter {
   // --- Timer and random numbers ---------------------------------------------
   // Seconds since local midnight, single precision.
   float Timer();
-  float Rnd() { return random_.Next(); }
+  // RND, a call into the run time.
+  float Rnd();
   void Randomize(double seed) { random_.Seed(seed); }
 
   // --- Files ----------------------------------------------------------------
@@ -122,6 +136,11 @@ class Machine : private BusMeter {
   const DosDrives& drives() const { return drives_; }
   // Opens a DOS path for binary reading; RuntimeError when it cannot be read.
   BinaryFile OpenBinary(std::string_view dos_path) const;
+  // Reads the next byte of a file opened here (0 past its end), charging the read.
+  uint8_t ReadFileByte(BinaryFile& file) {
+    Charge(Work::kFileByte);
+    return file.ReadByte();
+  }
 
  private:
   // How much machine time passes between two looks of the host.
@@ -131,7 +150,20 @@ class Machine : private BusMeter {
     return work == Work::kVideoBusByte || work == Work::kPixel || work == Work::kPortAccess ||
            work == Work::kModeSwitch;
   }
-  void MovedOverBus(std::size_t bytes) override { Charge(Work::kVideoBusByte, bytes); }
+  // The page routines' calls on ordinary pages since the last charge.
+  void ChargePageWork() {
+    std::size_t calls = 0, bytes = 0;
+    if (!on_bus_.TakePageWork(calls, bytes)) return;
+    clock_.Charge(Work::kPageCall, calls);
+    clock_.Charge(Work::kMemoryByte, bytes);
+  }
+  void MovedOverBus(std::size_t calls, std::size_t bytes) override {
+    if (calls > 0) Charge(Work::kPageCall, calls);
+    Charge(Work::kVideoBusByte, bytes);
+  }
+  void Stepped(ProgramStep step, std::size_t count) override {
+    Charge(static_cast<Work>(static_cast<std::size_t>(Work::kStatement) + static_cast<std::size_t>(step)), count);
+  }
   void ChargeSegmentByte() {
     Charge(Work::kSegmentByte);
     if (selected_ == video_.get()) Charge(Work::kVideoBusByte);
@@ -143,6 +175,7 @@ class Machine : private BusMeter {
   Host& host_;
   std::unique_ptr<Page> video_ = MakePage();
   VideoBusAttachment on_bus_{*video_, *this};
+  StepMeterAttachment counting_steps_{*this};
   std::unique_ptr<Segment> data_segment_ = std::make_unique<Segment>();
   Segment* selected_ = nullptr;
 
