@@ -278,7 +278,8 @@ std::string UsageText(const std::string& program_name) {
          "  --data DIR        the program's folder of data files\n"
          "  --record FILE     record what is shown as an animated GIF\n"
          "  --speed N         run the machine N times as fast as the PC it was made for\n"
-         "                    (1 by default, 0.5 half as fast); --speed max: unpaced\n"
+         "                    (0.001 to 1000, 1 by default, 0.5 half as fast); --speed max:\n"
+         "                    unpaced\n"
          "  --machine NAME    the PC whose time the machine keeps (" + std::string(kDefaultMachine.name) +
          " by default):\n"
          "                    " + MachineNames() + "\n"
