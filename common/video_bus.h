@@ -1,9 +1,11 @@
 // The one part of a PC's memory map that page routines must know: the page at
 // segment A000h lies on the video card, behind the slow ISA bus, and every byte
-// moved into or out of it costs bus time. The machine that owns that page
-// attaches it to the bus for as long as it exists, with the meter that keeps
-// its time; page routines report the bytes they move through ReportBusBytes.
-// A page that was never attached (any page a program allocates) costs nothing.
+// moved into or out of it costs bus time; a byte moved or set in any other page
+// or buffer costs the processor's memory time, and every call of a page routine
+// costs its own. The machine that owns the screen attaches it to the bus for as
+// long as it exists, with the meter that keeps its time; page routines report
+// their work through PageWork. With nothing attached (the page library used
+// outside a machine) a report is one load and one test, and costs nothing.
 #pragma once
 
 #include <cstddef>
@@ -12,24 +14,27 @@
 
 namespace pagelib {
 
-// Whoever keeps the time of the bus.
-class BusMeter {
+// Whoever keeps the time of the memory work. The calls of page routines on
+// ordinary pages and their bytes are counted in the attachment (a counter add
+// each, no call), and the meter takes them from there before it charges
+// anything else (VideoBusAttachment::TakePageWork).
+class MemoryMeter {
  public:
-  virtual void MovedOverBus(std::size_t bytes) = 0;
-  // Whether a display reads the page as it goes (its beam runs): then a
-  // routine that moves many rows onto it reports each row before moving it.
-  virtual bool ReadsAsItGoes() const { return false; }
+  // `bytes` are about to be moved into or out of video memory over the bus,
+  // by a call of a page routine (`calls` 1) or by more of the same call (0).
+  virtual void MovedOverBus(std::size_t calls, std::size_t bytes) = 0;
 
  protected:
-  ~BusMeter() = default;
+  ~MemoryMeter() = default;
 };
 
 // Puts a page on the video bus of this thread from construction to
 // destruction. Attachments nest: a machine made while another exists (a test
-// inside a test) attaches its own page, and the older one stays attached.
+// inside a test) attaches its own page, and the older one stays attached; the
+// newest one's meter is charged for the work on ordinary pages.
 class VideoBusAttachment {
  public:
-  VideoBusAttachment(const Page& page, BusMeter& meter) : page_(&page), meter_(&meter), next_(first_) {
+  VideoBusAttachment(const Page& page, MemoryMeter& meter) : page_(&page), meter_(&meter), next_(first_) {
     first_ = this;
   }
   ~VideoBusAttachment() {
@@ -43,32 +48,81 @@ class VideoBusAttachment {
   VideoBusAttachment(const VideoBusAttachment&) = delete;
   VideoBusAttachment& operator=(const VideoBusAttachment&) = delete;
 
-  // `bytes` were moved into or out of `page`: charged when it is on the bus.
-  static void Report(const Page& page, std::size_t bytes) {
-    if (BusMeter* meter = MeterOf(page)) meter->MovedOverBus(bytes);
+  // Whether a writer to this page reports its bytes row by row before each row
+  // (someone watches the screen as it is written) or all at once before the
+  // first (nobody does, and the reports stay few).
+  void ReportRowByRow(bool row_by_row) { row_by_row_ = row_by_row; }
+
+  // The calls on ordinary pages, and the bytes they moved or set, since the
+  // last time; true when there were any.
+  bool TakePageWork(std::size_t& calls, std::size_t& bytes) {
+    if (pending_calls_ == 0) return false;
+    calls = pending_calls_;
+    bytes = pending_bytes_;
+    pending_calls_ = pending_bytes_ = 0;
+    return true;
   }
-  // The meter of the page's bus; null for a page that is not on it.
-  static BusMeter* MeterOf(const Page& page) {
-    for (VideoBusAttachment* a = first_; a; a = a->next_) {
-      if (a->page_ == &page) return a->meter_;
-    }
-    return nullptr;
-  }
+  bool HasPageWork() const { return pending_calls_ != 0; }
 
  private:
+  friend class PageWork;
   const Page* page_;
-  BusMeter* meter_;
+  MemoryMeter* meter_;
   VideoBusAttachment* next_;
+  bool row_by_row_ = true;
+  std::size_t pending_calls_ = 0;
+  std::size_t pending_bytes_ = 0;
   static inline thread_local VideoBusAttachment* first_ = nullptr;
 };
 
-inline void ReportBusBytes(const Page& page, std::size_t bytes) { VideoBusAttachment::Report(page, bytes); }
+// The reports of one page routine's work on one page: made once at the call,
+// it knows whether the page is on the bus. Charge before you write: a routine
+// reports bytes for the screen before it writes them.
+class PageWork {
+ public:
+  explicit PageWork(const Page& page) {
+    VideoBusAttachment* a = VideoBusAttachment::first_;
+    owner_ = a;
+    for (; a; a = a->next_) {
+      if (a->page_ == &page) {
+        owner_ = a;
+        on_bus_ = true;
+        row_by_row_ = a->row_by_row_;
+        return;
+      }
+    }
+  }
+  bool on_bus() const { return on_bus_; }
+  // Rows written to the page must be reported one at a time.
+  bool row_by_row() const { return row_by_row_; }
+  // The call, and the bytes it moves or sets in this page: in ordinary memory,
+  // or over the bus (then a row's bytes before the row is written).
+  void Call(std::size_t bytes) const {
+    if (!owner_) return;
+    if (on_bus_) {
+      owner_->meter_->MovedOverBus(1, bytes);
+    } else {
+      ++owner_->pending_calls_;
+      owner_->pending_bytes_ += bytes;
+    }
+  }
+  // More bytes of the same call over the bus (a row of the screen); in ordinary
+  // memory they were all reported with the call.
+  void BusBytes(std::size_t bytes) const {
+    if (on_bus_) owner_->meter_->MovedOverBus(0, bytes);
+  }
+
+ private:
+  VideoBusAttachment* owner_ = nullptr;  // the newest, or the one the page is on
+  bool on_bus_ = false;
+  bool row_by_row_ = false;
+};
 
 }  // namespace pagelib
 
 // <project names> This collection's own code names the video bus without the
 // namespace; the installed headers leave these lines out (cmake/Install.cmake).
-using pagelib::BusMeter;
+using pagelib::MemoryMeter;
 using pagelib::VideoBusAttachment;
-using pagelib::ReportBusBytes;
+using pagelib::PageWork;
 // </project names>

@@ -32,6 +32,25 @@ ProgramResult RunProgram(const std::string& name, const std::vector<std::string>
   return RunCommand(command, cpu_seconds);
 }
 
+ProgramResult RunProgramMeasuringPeak(const std::string& name, const std::vector<std::string>& args,
+                                      int cpu_seconds) {
+  char peak_path[] = "/tmp/pagedemos_peak_XXXXXX";
+  const int peak_file = mkstemp(peak_path);
+  if (peak_file < 0) {
+    ProgramResult result;
+    result.error_output = "cannot make a temporary file";
+    return result;
+  }
+  close(peak_file);
+  std::vector<std::string> command{"/usr/bin/time", "-f", "%M", "-o", peak_path, ProgramPath(name)};
+  command.insert(command.end(), args.begin(), args.end());
+  ProgramResult result = RunCommand(command, cpu_seconds);
+  std::ifstream peak(peak_path);
+  if (!(peak >> result.peak_kilobytes)) result.error_output += "no peak memory from /usr/bin/time\n";
+  std::filesystem::remove(peak_path);
+  return result;
+}
+
 ProgramResult RunCommand(const std::vector<std::string>& command, int cpu_seconds) {
   return RunCommand(command, RunLimits{.cpu_seconds = cpu_seconds});
 }
@@ -69,13 +88,12 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const RunLimit
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
   if (child > 0 && limits.wall_seconds > 0) {
     // A child that waits (for a FIFO's writer, say) uses no processor time:
     // it is looked at every 10 ms until the bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wall_seconds);
     pid_t ended;
-    while ((ended = wait4(child, &status, WNOHANG, &usage)) == 0 || (ended < 0 && errno == EINTR)) {
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
       if (std::chrono::steady_clock::now() >= deadline) {
         kill(child, SIGKILL);
         result.timed_out = true;
@@ -84,14 +102,13 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const RunLimit
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (result.timed_out) {
-      while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
     }
   } else {
-    while (child > 0 && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  result.peak_kilobytes = usage.ru_maxrss;
   if (child < 0) {
     result.error_output = "fork failed";
   } else if (WIFEXITED(status)) {

@@ -14,7 +14,7 @@ struct ProgramResult {
   int signal = 0;        // the signal that ended it, when not
   bool timed_out = false;  // still running at the wall-clock bound, so killed
   std::string error_output;
-  long peak_kilobytes = 0;  // the child's peak resident memory (ru_maxrss)
+  long peak_kilobytes = 0;  // the program's peak resident memory, from RunProgramMeasuringPeak
 
   // "exit status 1", "killed by signal 6 (Aborted)" or "still running after
   // the time allowed, killed", for messages.
@@ -27,6 +27,13 @@ std::string ProgramPath(const std::string& name);
 // Runs the program with the arguments (standard output is dropped). The child
 // gets at most `cpu_seconds` of processor time, so a hang ends as SIGXCPU.
 ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args, int cpu_seconds);
+
+// The same, run by GNU time from a process of its own, which gives the
+// program's peak memory. (A child forked from the test counts the pages it
+// shares with its parent at the fork in its own peak: a sanitizer build's
+// test process is hundreds of megabytes.)
+ProgramResult RunProgramMeasuringPeak(const std::string& name, const std::vector<std::string>& args,
+                                      int cpu_seconds);
 
 // How far a child may go.
 struct RunLimits {

@@ -32,12 +32,6 @@ const uint16_t kStatus = Rgb565(255, 170, 90);
 constexpr int kTextOffset = 2;  // from the top of a list row to its text
 constexpr const char* kHelp = "Up, Down: choose     Enter: start     Esc: end the gallery";
 
-// Seconds from `from` to `to` on a clock of seconds since midnight.
-double SecondsBetween(double from, double to) {
-  double seconds = to - from;
-  return seconds < 0 ? seconds + 86400 : seconds;
-}
-
 // Draws the text centred in the rectangle's width, at row y.
 void DrawCentred(Surface& target, const Rect& rect, int y, const std::string& text, uint16_t colour) {
   int width = platform::forms::TextWidth(text);
@@ -276,14 +270,15 @@ void Gallery::Run(platform::Machine& machine) {
     ~ShowNothingAtEnd() { machine.ShowNothing(); }
   } at_end{machine};
 
-  auto now = [&machine] { return machine.host().SecondsSinceMidnight(); };
+  // The previews play on the machine's clock (real time in a window).
+  auto now = [&machine] { return machine.clock().seconds(); };
   // When the program was chosen, or its preview started.
   double chosen_at = now();
   Draw(0);
   Show(machine);
   for (;;) {
     const std::string key = machine.ReadKey();
-    double seconds = SecondsBetween(chosen_at, now());
+    double seconds = now() - chosen_at;
     bool redraw = false;
     Action action = key.empty() ? Action::kNone : HandleKey(key);
     for (const platform::InputEvent& event : machine.ReadMouse()) {

@@ -228,12 +228,22 @@ TEST(GalleryOptions, ABadOptionRunsNothing) {
 
 // --- Starting programs -------------------------------------------------------
 
+// The test machine's host, its clock moved on by 1/64 s a keyboard read as its
+// timer is: the gallery's previews play on the machine's clock.
+struct TickingHost : platform::TestHost {
+  void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read, const platform::Frame& shown,
+                   platform::MachineClock& clock) override {
+    clock.AdvanceTo(clock.now() + platform::kNanosecondsPerSecond / 64);
+    TestHost::CollectKeys(buffer, read, shown, clock);
+  }
+};
+
 // The gallery run on a test machine with the keys typed one a read.
 struct Session {
   explicit Session(fs::path previews = "/nonexistent")
       : gallery{Programs(), launcher, std::move(previews), {"--window"}} {}
   FakeLauncher launcher;
-  platform::TestHost host;
+  TickingHost host;
   platform::Machine machine{host};
   Gallery gallery;
 
@@ -489,6 +499,12 @@ void WriteGif(const fs::path& path, const std::vector<GifImage>& images) {
     ColorMapObject* map =
         image.map.empty() ? nullptr : GifMakeMapObject(static_cast<int>(image.map.size()), image.map.data());
     const int height = static_cast<int>(image.rows.size());
+    // giflib drops the copy of the image before's local map unfreed when this
+    // image has none: it is freed here.
+    if (!map && gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     ok = ok && EGifPutImageDesc(gif, image.left, image.top, image.width, height, image.interlaced, map) == GIF_OK;
     GifFreeMapObject(map);
     std::vector<int> order;
@@ -700,7 +716,7 @@ class PreviewMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
 TEST_P(PreviewMemoryTest, TheGalleryStartsWithLittleMemory) {
   TestFolder folder("gallery_");
   GetParam().file.Write(folder.path() / "backstage.gif");
-  const fuzz::ProgramResult result = fuzz::RunProgram(
+  const fuzz::ProgramResult result = fuzz::RunProgramMeasuringPeak(
       "gallery", {"--headless", "--keys", "wait:20 esc", "--data", folder.path().string()}, 60);
   EXPECT_EQ(result.Describe(), "exit status 0") << result.error_output;
   EXPECT_LT(result.peak_kilobytes, 100 * 1024);

@@ -38,7 +38,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 "$gallery" --window --scale 1 >"$work/gallery.out" 2>"$work/gallery.err" &
 program_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^gallery$' | head -n 1)
+window=$(find_window --name '^gallery$')
 [ -n "$window" ] || fail "no gallery window appeared"
 
 # Whether the window shows the reference picture $1 (outside the preview; a
@@ -55,7 +55,7 @@ xdotool key Up Up || fail "xdotool key failed"
 poll 200 shows probe_chosen || fail "Up Up did not choose probe as the headless run did"
 
 xdotool key Return || fail "xdotool key Return failed"
-probe=$(timeout 30 xdotool search --sync --onlyvisible --name '^probe$' | head -n 1)
+probe=$(find_window --name '^probe$')
 [ -n "$probe" ] || fail "Enter did not start probe"
 # probe prints its line and waits for a key: type one once its picture is up.
 probe_picture() {

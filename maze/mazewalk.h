@@ -108,6 +108,8 @@ struct ViewColumn {
 int16_t SliceHalf(int16_t distance, float cosine);
 
 // Casts the 320 rays of the view (column 0 at a - 30, then 0.1875 degree a column).
+// CastView and CastRay count their columns' set-up and the crossings their
+// searches look at as the program's steps (common/program_steps.h).
 std::array<ViewColumn, 320> CastView(const Map& map, const Player& player, const RayTables& tables);
 
 // Fills the page with colour 0 and draws the view, one vertical span a column.

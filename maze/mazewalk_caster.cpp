@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/program_steps.h"
 #include "maze/mazewalk.h"
 #include "pagelib/pagelib.h"
 #include "platform/machine/dos_files.h"
@@ -206,15 +207,17 @@ struct Found {
 
 // Walks the first `count` crossings (along, along + along_step, ... on the
 // edges of `start`) until one lies in a wall cell; kNoWall once a crossing
-// leaves the world or when none of them is in a wall.
+// leaves the world or when none of them is in a wall. Adds the crossings it
+// looked at to `steps`.
 // Search and CastFrom are built into CastView's loop (always_inline): as
 // calls, their small results went through memory and held up every ray.
 template <bool kRows>
 [[gnu::always_inline]] inline Found Search(const Origin& origin, const Start& start, float along,
-                                           float along_step, int count) {
+                                           float along_step, int count, uint32_t& steps) {
   const Map& map = *origin.map;
   int cell_edge = start.cell;  // 0..9: every counted edge lies inside the world
   for (int i = 0; i < count; ++i) {
+    ++steps;
     if (!(along >= 0.0f && along <= static_cast<float>(kWorldLast))) break;
     // Inside the world the rounded coordinate lies in 0..639, its cell in 0..9;
     // the test keeps every map read inside the map all the same.
@@ -246,7 +249,7 @@ struct Cast {
 // second one only walks the crossings that could still win (equal distances
 // go to the row search).
 [[gnu::always_inline]] inline Cast CastFrom(const Origin& origin, float theta, const RaySlope& slope,
-                                            bool columns_first) {
+                                            bool columns_first, uint32_t& steps) {
   const float direction = DirectionAngle(theta);
   const float t = slope.tangent;
 
@@ -264,11 +267,11 @@ struct Cast {
 
   Found row, column;
   if (columns_first) {
-    column = Search<false>(origin, columns, by, ya, columns.inside);
-    row = Search<true>(origin, rows, ax, xa, CrossingsWithin(rows, column.distance));
+    column = Search<false>(origin, columns, by, ya, columns.inside, steps);
+    row = Search<true>(origin, rows, ax, xa, CrossingsWithin(rows, column.distance), steps);
   } else {
-    row = Search<true>(origin, rows, ax, xa, rows.inside);
-    column = Search<false>(origin, columns, by, ya, CrossingsWithin(columns, row.distance - 1));
+    row = Search<true>(origin, rows, ax, xa, rows.inside, steps);
+    column = Search<false>(origin, columns, by, ya, CrossingsWithin(columns, row.distance - 1), steps);
   }
   // When neither finds a wall both are kNoWall and the row search's colour 0 is drawn.
   const bool by_columns = column.distance < row.distance;
@@ -279,7 +282,11 @@ struct Cast {
 }  // namespace
 
 Ray CastRay(const Map& map, const Player& player, float theta, const RaySlope& slope) {
-  return CastFrom(OriginOf(map, player), theta, slope, false).ray;
+  uint32_t steps = 0;
+  const Ray ray = CastFrom(OriginOf(map, player), theta, slope, false, steps).ray;
+  CountSteps(ProgramStep::kRayColumn, 1);
+  CountSteps(ProgramStep::kRayStep, steps);
+  return ray;
 }
 
 int16_t SliceHalf(int16_t distance, float cosine) {
@@ -295,12 +302,13 @@ std::array<ViewColumn, 320> CastView(const Map& map, const Player& player, const
   std::array<ViewColumn, 320> slices;
   float theta = static_cast<float>(player.angle) - 30.0f;
   bool columns_first = false;
+  uint32_t steps = 0;
   for (int column = 0; column < 320; ++column) {
     // Neighbouring rays mostly meet the same wall face: start with the search
     // that found the last one.
     const RaySlope slope =
         view_slopes ? view_slopes[kViewSlopeStride * column] : tables.Slope(theta);
-    const Cast cast = CastFrom(origin, theta, slope, columns_first);
+    const Cast cast = CastFrom(origin, theta, slope, columns_first, steps);
     distances[column] = cast.ray.distance;
     slices[column].colour = cast.ray.colour;
     columns_first = cast.by_columns;
@@ -311,6 +319,8 @@ std::array<ViewColumn, 320> CastView(const Map& map, const Player& player, const
   for (int column = 0; column < 320; ++column) {
     slices[column].half = SliceHalf(distances[column], tables.ColumnCosine(column));
   }
+  CountSteps(ProgramStep::kRayColumn, 320);
+  CountSteps(ProgramStep::kRayStep, steps);
   return slices;
 }
 

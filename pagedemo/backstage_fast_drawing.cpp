@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/program_steps.h"
 #include "common/random_values.h"
 #include "common/rounding.h"
 #include "common/row_step.h"
@@ -21,6 +22,7 @@ void Plot(Page& page, float x, float y, int16_t colour) {
 }  // namespace
 
 void DrawLine(Page& page, int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int16_t& colour) {
+  std::size_t steps = 0;
   if (std::abs(y2 - y1) < std::abs(x2 - x1)) {
     // Along x.
     if (x2 < x1) {
@@ -32,6 +34,7 @@ void DrawLine(Page& page, int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, in
     float y = y1;
     Plot(page, x, y, colour);
     while (x <= x2) {
+      ++steps;
       x = x + 1;
       y = y + m;
       Plot(page, x, y, colour);
@@ -47,11 +50,13 @@ void DrawLine(Page& page, int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, in
     float y = y1;
     Plot(page, x, y, colour);
     while (y <= y2) {
+      ++steps;
       x = x + m;
       y = y + 1;
       Plot(page, x, y, colour);
     }
   }
+  CountSteps(ProgramStep::kLineStep, steps);
 }
 
 void PaintTriangle(Page& page, float& x1, float& y1, float& x2, float& y2, float& x3, float& y3,
@@ -80,8 +85,10 @@ void PaintTriangle(Page& page, float& x1, float& y1, float& x2, float& y2, float
   float xa = x1;
   float xb = x1;
   float y = y1;
+  std::size_t rows = 0;
   // NextRow stops the walk where a step of 1 is lost (rows beyond 2^24).
   while (y < y2) {  // upper part
+    ++rows;
     row(xa, xb, y);
     xa = xa + m12;
     xb = xb + m13;
@@ -89,11 +96,13 @@ void PaintTriangle(Page& page, float& x1, float& y1, float& x2, float& y2, float
   }
   xa = x2;  // y keeps its value
   while (y <= y3) {  // lower part
+    ++rows;
     row(xa, xb, y);
     xa = xa + m23;
     xb = xb + m13;
     if (!NextRow(y)) break;
   }
+  CountSteps(ProgramStep::kTriangleRow, rows);
 }
 
 void Start(platform::Runtime& rt, Page& page, BlockBuffer& sprite) {

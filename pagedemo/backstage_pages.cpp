@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/program_steps.h"
 #include "common/rounding.h"
 #include "common/row_step.h"
 
@@ -129,6 +130,7 @@ void BufferLine(platform::Machine& machine, Page& page, int16_t& x1, int16_t& y1
     int16_t py = RoundToInt16(y);
     BufferPset(machine, page, px, py, colour);
   };
+  std::size_t steps = 0;
   if (std::abs(int32_t{y2} - y1) < std::abs(int32_t{x2} - x1)) {
     // Along x.
     if (x2 < x1) {
@@ -142,6 +144,7 @@ void BufferLine(platform::Machine& machine, Page& page, int16_t& x1, int16_t& y1
     float y = y1;
     plot(x, y);
     while (x <= x2) {
+      ++steps;
       x = x + 1.0f;
       y = y + m;
       plot(x, y);
@@ -159,11 +162,13 @@ void BufferLine(platform::Machine& machine, Page& page, int16_t& x1, int16_t& y1
     float y = y1;
     plot(x, y);
     while (y <= y2) {
+      ++steps;
       x = x + m;
       y = y + 1.0f;
       plot(x, y);
     }
   }
+  CountSteps(ProgramStep::kLineStep, steps);
 }
 
 void BufferTriangle(platform::Machine& machine, Page& page, float& x1, float& y1, float& x2,
@@ -185,7 +190,9 @@ void BufferTriangle(platform::Machine& machine, Page& page, float& x1, float& y1
   float xa = x1;
   float xb = x1;
   float y = y1;
+  std::size_t rows = 0;
   while (y < y2) {
+    ++rows;
     row(xa, xb, y);
     xa = xa + m12;
     xb = xb + m13;
@@ -193,9 +200,11 @@ void BufferTriangle(platform::Machine& machine, Page& page, float& x1, float& y1
   }
   xa = x2;
   while (y <= y3) {
+    ++rows;
     row(xa, xb, y);
     xa = xa + m23;
     xb = xb + m13;
     if (!NextRow(y)) break;
   }
+  CountSteps(ProgramStep::kTriangleRow, rows);
 }

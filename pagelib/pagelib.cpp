@@ -43,6 +43,25 @@ void CopyWrapped(const Segment& from, uint16_t from_offset, Segment& to, uint16_
   }
 }
 
+// Reports the call to `work` and writes `rows` rows of `row_bytes` bytes into
+// its page with write(first_row, count). Charge before you write: where the
+// screen is watched as it is written, each row is reported just before it is
+// written; otherwise all of them with the call.
+template <class Write>
+void ReportAndWrite(const PageWork& work, int rows, std::size_t row_bytes, Write write) {
+  if (!work.row_by_row() || rows <= 1) {
+    work.Call(static_cast<std::size_t>(rows) * row_bytes);
+    write(0, rows);
+    return;
+  }
+  work.Call(row_bytes);
+  write(0, 1);
+  for (int r = 1; r < rows; ++r) {
+    work.BusBytes(row_bytes);
+    write(r, 1);
+  }
+}
+
 // N bytes of a row held in registers: a fixed size, which the compiler turns
 // into one vector load, store or blend.
 template <std::size_t N>
@@ -95,6 +114,16 @@ void MoveSixteenAndRest(const uint8_t* from, uint8_t* to, std::size_t n) {
 
 // Moves a row of more than 32 bytes: 16-byte pieces, the last one ending at
 // the row's end and worked out first, from the page as it was.
+// Moves a row of exactly 16 + R bytes: two pieces side by side, no overlap
+// (a row of 20, the commonest block width, is one store of 16 and one of 4).
+template <bool kTransparent, std::size_t R>
+void MoveSixteenAndExactly(const uint8_t* from, uint8_t* to, std::size_t /*n*/) {
+  const Piece<16> head = NewPiece<kTransparent, 16>(from, to);
+  const Piece<R> tail = NewPiece<kTransparent, R>(from + 16, to + 16);
+  Store(head, to);
+  Store(tail, to + 16);
+}
+
 template <bool kTransparent>
 void MoveLongRow(const uint8_t* from, uint8_t* to, std::size_t n) {
   const Piece<16> tail = NewPiece<kTransparent, 16>(from + n - 16, to + n - 16);
@@ -113,10 +142,15 @@ void MoveShortRow(const uint8_t* from, uint8_t* to, std::size_t n) {
 template <bool kTransparent>
 void MoveRows(const uint8_t* from, std::size_t stride, uint8_t* to, std::size_t n, int rows) {
   auto each_row = [&](auto move) {
+#pragma GCC unroll 4
     for (int r = 0; r < rows; ++r, from += stride, to += kScreenWidth) move(from, to, n);
   };
   if (n > 32) {
     each_row(MoveLongRow<kTransparent>);
+  } else if (!kTransparent && n == 20) {
+    each_row(MoveSixteenAndExactly<kTransparent, 4>);
+  } else if (!kTransparent && n == 24) {
+    each_row(MoveSixteenAndExactly<kTransparent, 8>);
   } else if (!kTransparent && n >= 24) {
     each_row(MoveSixteenAndRest<kTransparent, 8>);
   } else if (!kTransparent && n >= 20) {
@@ -136,9 +170,9 @@ void MoveRows(const uint8_t* from, std::size_t stride, uint8_t* to, std::size_t 
 // offsets wrap round to its start): each row is gathered first, then moved.
 template <bool kTransparent>
 void DrawWrappedBlock(uint8_t* out, const BlockBuffer& buffer, int first_pixel, int width,
-                      std::size_t count, int rows) {
+                      std::size_t count, int first_row, int rows) {
   uint8_t row[256];
-  for (int r = 0; r < rows; ++r) {
+  for (int r = first_row; r < first_row + rows; ++r) {
     const auto pixels = static_cast<uint16_t>(first_pixel + r * width);
     ReadWrapped(buffer, pixels, row, static_cast<int>(count));
     MoveRows<kTransparent>(row, 0, out + r * kScreenWidth, count, 1);
@@ -154,57 +188,68 @@ void DrawBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, ui
   // Block columns [first_column, end_column) of rows [first_row, end_row) show.
   const int first_column = std::max(0, -x), end_column = std::min(width, kLastX + 1 - x);
   const int first_row = std::max(0, -y), end_row = std::min(height, kLastY + 1 - y);
-  if (first_column >= end_column || first_row >= end_row) return;
+  if (first_column >= end_column || first_row >= end_row) {
+    PageWork(target).Call(0);
+    return;
+  }
   const auto count = static_cast<std::size_t>(end_column - first_column);
   const int rows = end_row - first_row;
   uint8_t* out = target.bytes + Address(x + first_column, y + first_row);
   const int first_pixel = offset + 2 + first_row * width + first_column;
-  if (offset + 2 + width * height > static_cast<int>(kSegmentBytes)) {
-    DrawWrappedBlock<kTransparent>(out, buffer, first_pixel, width, count, rows);
-  } else {
-    MoveRows<kTransparent>(buffer.bytes + first_pixel, static_cast<std::size_t>(width), out, count,
-                           rows);
-  }
-  ReportBusBytes(target, count * static_cast<std::size_t>(rows));
+  const bool wraps = offset + 2 + width * height > static_cast<int>(kSegmentBytes);
+  ReportAndWrite(PageWork(target), rows, count, [&](int r, int n) {
+    if (wraps) {
+      DrawWrappedBlock<kTransparent>(out, buffer, first_pixel, width, count, r, n);
+    } else {
+      MoveRows<kTransparent>(buffer.bytes + first_pixel + r * width, static_cast<std::size_t>(width),
+                             out + r * kScreenWidth, count, n);
+    }
+  });
 }
 
 }  // namespace
 
+// A byte moved is charged once: over the bus when either page is on it.
 void CopyPage(const Page& source, Page& target) {
-  BusMeter* const from = VideoBusAttachment::MeterOf(source);
-  BusMeter* const to = VideoBusAttachment::MeterOf(target);
-  // Onto a screen that a display's beam reads as it goes: row by row, each
-  // row's bytes reported before it is moved, so the beam sees the rows moved so far.
-  if (to && to->ReadsAsItGoes()) {
-    for (int row = 0; row < kScreenHeight; ++row) {
-      if (from) from->MovedOverBus(kScreenWidth);
-      to->MovedOverBus(kScreenWidth);
-      const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
-      if (&source != &target) std::memcpy(target.bytes + at, source.bytes + at, kScreenWidth);
-    }
+  const PageWork to(target);
+  const PageWork from(source);
+  if (&source == &target || (from.on_bus() && !to.on_bus())) {
+    (to.on_bus() ? to : from).Call(kPictureBytes);
+    if (&source != &target) std::memcpy(target.bytes, source.bytes, kPictureBytes);
     return;
   }
-  if (from) from->MovedOverBus(kPictureBytes);
-  if (to) to->MovedOverBus(kPictureBytes);
-  if (&source != &target) std::memcpy(target.bytes, source.bytes, kPictureBytes);
+  ReportAndWrite(to, kScreenHeight, kScreenWidth, [&](int first, int rows) {
+    const std::size_t at = static_cast<std::size_t>(first) * kScreenWidth;
+    std::memcpy(target.bytes + at, source.bytes + at, static_cast<std::size_t>(rows) * kScreenWidth);
+  });
 }
 
 void FillPage(Page& page, int16_t colour) {
-  std::memset(page.bytes, LowByte(colour), kPictureBytes);
-  ReportBusBytes(page, kPictureBytes);
+  ReportAndWrite(PageWork(page), kScreenHeight, kScreenWidth, [&](int first, int rows) {
+    std::memset(page.bytes + static_cast<std::size_t>(first) * kScreenWidth, LowByte(colour),
+                static_cast<std::size_t>(rows) * kScreenWidth);
+  });
 }
 
+// A call that clips everything away costs its call alone.
 void PutPixel(Page& page, int16_t x, int16_t y, int16_t colour) {
-  if (!Inside(x, y)) return;
+  const PageWork work(page);
+  if (!Inside(x, y)) {
+    work.Call(0);
+    return;
+  }
+  work.Call(1);
   page[Address(x, y)] = LowByte(colour);
-  ReportBusBytes(page, 1);
 }
 
 int16_t PixelColour(const Page& page, int16_t x, int16_t y) {
-  if (!Inside(x, y)) return 0;
-  const int16_t colour = page[Address(x, y)];
-  ReportBusBytes(page, 1);
-  return colour;
+  const PageWork work(page);
+  if (!Inside(x, y)) {
+    work.Call(0);
+    return 0;
+  }
+  work.Call(1);
+  return page[Address(x, y)];
 }
 
 void GrabBlock(const Page& source, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
@@ -212,6 +257,7 @@ void GrabBlock(const Page& source, int16_t x1, int16_t y1, int16_t x2, int16_t y
   // Width and height in 16 bits; only their low bytes are stored and used.
   const auto width = static_cast<uint8_t>(static_cast<uint16_t>(x2 - x1 + 1));
   const auto height = static_cast<uint8_t>(static_cast<uint16_t>(y2 - y1 + 1));
+  PageWork(source).Call(static_cast<std::size_t>(width) * height);
   buffer[offset] = width;
   buffer[static_cast<uint16_t>(offset + 1)] = height;
   // The start address in 16-bit arithmetic, as every address of a segment.
@@ -229,7 +275,6 @@ void GrabBlock(const Page& source, int16_t x1, int16_t y1, int16_t x2, int16_t y
       CopyWrapped(source, from, buffer, to, width);
     }
   }
-  ReportBusBytes(source, static_cast<std::size_t>(width) * height);
 }
 
 void PutBlock(Page& target, int16_t x, int16_t y, const BlockBuffer& buffer, uint16_t offset) {
@@ -242,22 +287,30 @@ void PutBlockTransparent(Page& target, int16_t x, int16_t y, const BlockBuffer& 
 }
 
 void HLine(Page& page, int16_t x1, int16_t x2, int16_t y, int16_t colour) {
-  if (y < 0 || y > kLastY) return;
+  const PageWork work(page);
   const int a = std::max<int>(std::min(x1, x2), 0);
   const int b = std::min<int>(std::max(x1, x2), kLastX);
-  if (a > b) return;
+  if (y < 0 || y > kLastY || a > b) {
+    work.Call(0);
+    return;
+  }
+  work.Call(static_cast<std::size_t>(b - a + 1));
   std::memset(page.bytes + Address(a, y), LowByte(colour), static_cast<std::size_t>(b - a + 1));
-  ReportBusBytes(page, static_cast<std::size_t>(b - a + 1));
 }
 
 void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour) {
-  if (x < 0 || x > kLastX) return;
+  const PageWork work(page);
   const int a = std::max<int>(std::min(y1, y2), 0);
   const int b = std::min<int>(std::max(y1, y2), kLastY);
+  if (x < 0 || x > kLastX || a > b) {
+    work.Call(0);
+    return;
+  }
   const uint8_t value = LowByte(colour);
-  uint8_t* pixel = page.bytes + Address(x, 0);
-  for (int cy = a; cy <= b; ++cy) pixel[cy * kScreenWidth] = value;
-  if (a <= b) ReportBusBytes(page, static_cast<std::size_t>(b - a + 1));
+  uint8_t* pixel = page.bytes + Address(x, a);
+  ReportAndWrite(work, b - a + 1, 1, [&](int first, int rows) {
+    for (int r = first; r < first + rows; ++r) pixel[r * kScreenWidth] = value;
+  });
 }
 
 }  // namespace pagelib

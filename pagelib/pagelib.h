@@ -9,9 +9,10 @@
 // offset into its segment, so no argument can make a routine touch memory
 // outside the page and the buffer it was given.
 //
-// Every byte a routine moves into or out of a page on the video bus (the
-// screen of the machine, see common/video_bus.h) is reported to that bus, so
-// the machine can charge the time it takes.
+// Every call, and every byte a routine moves or sets, is reported to the
+// machine the library runs on, if any (common/video_bus.h), so that it can
+// charge the time they take: bytes of a page on the video bus (the machine's
+// screen) before they are written, row by row.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "pagelib/pagelib.h"
 
+#include "common/video_bus.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -574,6 +576,85 @@ TEST(MatchesPlainRendering, VLine) {
     const int16_t x = a.Coordinate(), y1 = a.Coordinate(), y2 = a.Coordinate(), c = a.Colour();
     (fast ? VLine : plain::VLine)(page, x, y1, y2, c);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// A meter that notes, at each report of bytes over the bus, how many rows of
+// the screen already hold the colour being written.
+struct WatchingMeter : MemoryMeter {
+  const Page* screen = nullptr;
+  uint8_t colour = 0;
+  std::size_t bus_calls = 0;
+  std::vector<std::size_t> bus_bytes;
+  std::vector<int> rows_written_at_report;
+
+  void Restart(uint8_t new_colour) {
+    colour = new_colour;
+    bus_calls = 0;
+    bus_bytes.clear();
+    rows_written_at_report.clear();
+  }
+  int RowsWritten() const {
+    int rows = 0;
+    for (int y = 0; y < kScreenHeight; ++y) rows += (*screen)[static_cast<uint16_t>(y * kScreenWidth)] == colour;
+    return rows;
+  }
+  void MovedOverBus(std::size_t calls, std::size_t bytes) override {
+    bus_calls += calls;
+    bus_bytes.push_back(bytes);
+    rows_written_at_report.push_back(RowsWritten());
+  }
+};
+
+// Charge before you write: a watched screen gets each row reported just
+// before the row is written, an unwatched one all rows with the call; work
+// in ordinary pages is counted in the attachment; nothing is reported with
+// no meter attached.
+TEST(Reports, EachRowOfTheScreenIsReportedBeforeItIsWrittenAndOtherPagesWithTheCall) {
+  auto screen = MakePage(), page = MakePage();
+  FillPage(*page, 9);
+  WatchingMeter meter;
+  meter.screen = screen.get();
+  meter.colour = 9;
+  {
+    VideoBusAttachment bus(*screen, meter);
+    CopyPage(*page, *screen);
+    ASSERT_EQ(meter.bus_bytes.size(), 200u);
+    for (int r = 0; r < 200; ++r) {
+      EXPECT_EQ(meter.bus_bytes[r], 320u) << r;
+      EXPECT_EQ(meter.rows_written_at_report[r], r) << "row " << r << " reported after it was written";
+    }
+    EXPECT_EQ(meter.bus_calls, 1u) << "one call, its bytes on the bus";
+
+    meter.Restart(4);
+    VLine(*screen, 0, 10, 14, 4);  // rows 10..14 of column 0
+    EXPECT_EQ(meter.rows_written_at_report, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    meter.Restart(0);
+    bus.ReportRowByRow(false);
+    FillPage(*screen, 1);
+    EXPECT_EQ(meter.bus_bytes, std::vector<std::size_t>{64000});
+
+    std::size_t calls = 0, bytes = 0;
+    EXPECT_FALSE(bus.TakePageWork(calls, bytes)) << "the screen's work was reported as it was done";
+    auto blocks = MakeBlockBuffer();
+    GrabBlock(*page, 0, 0, 19, 19, *blocks, 0);  // 400
+    PutBlock(*page, 310, 5, *blocks, 0);         // 10 columns show: 200
+    PutBlock(*page, 400, 5, *blocks, 0);         // clipped away: the call alone
+    HLine(*page, -5, 4, 7, 3);                   // 5
+    ASSERT_TRUE(bus.TakePageWork(calls, bytes));
+    EXPECT_EQ(calls, 4u);
+    EXPECT_EQ(bytes, 605u);
+    EXPECT_FALSE(bus.TakePageWork(calls, bytes)) << "taken once";
+    EXPECT_EQ(meter.bus_calls, 1u);
+  }
+  meter.Restart(0);
+  CopyPage(*page, *screen);
+  FillPage(*page, 2);
+  EXPECT_TRUE(meter.bus_calls == 0 && meter.bus_bytes.empty());
 }
 
 }  // namespace

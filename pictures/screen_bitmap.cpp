@@ -12,10 +12,10 @@ void LoadScreenBitmap(platform::Machine& machine, const std::string& dos_path) {
   std::array<uint8_t, 256> red{}, green{}, blue{};
   file.Seek(54);
   for (int i = 0; i < 256; ++i) {
-    blue[i] = file.ReadByte();
-    green[i] = file.ReadByte();
-    red[i] = file.ReadByte();
-    file.ReadByte();  // reserved
+    blue[i] = machine.ReadFileByte(file);
+    green[i] = machine.ReadFileByte(file);
+    red[i] = machine.ReadFileByte(file);
+    machine.ReadFileByte(file);  // reserved
   }
   // As the file holds them: the DAC keeps each value's low 6 bits.
   for (int i = 0; i < 256; ++i) {
@@ -30,7 +30,7 @@ void LoadScreenBitmap(platform::Machine& machine, const std::string& dos_path) {
   machine.SelectVideoSegment();
   for (int y = 199; y >= 0; --y) {
     for (int x = 0; x <= 319; ++x) {
-      machine.WriteByte(static_cast<uint16_t>(320 * y + x), file.ReadByte());
+      machine.WriteByte(static_cast<uint16_t>(320 * y + x), machine.ReadFileByte(file));
     }
   }
   machine.SelectDataSegment();

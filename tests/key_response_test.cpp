@@ -1,7 +1,8 @@
-// A key pressed in a frame-loop program is shown within two scan-outs: the
-// programs run on a host that scans video memory out at 70 Hz of the machine's
-// clock, as a window does, and the first scan-out that shows the new view is
-// timed against the read that took the key.
+// A key pressed in a frame-loop program is shown within the time of one pass
+// of its loop (the frame composed and copied) and a scan-out: the programs run
+// on a host that scans video memory out on the pacer's schedule of the
+// machine's clock, as a window does, and the first scan-out that shows the new
+// view is timed against the read that took the key.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "maze/mazewalk.h"
+#include "platform/host/pacer.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
@@ -21,11 +23,12 @@ namespace {
 using platform::Frame;
 using platform::MachineClock;
 
-class ScanOutHost : public platform::Host {
+class ScanOutHost : public platform::Host, private platform::host::PacedHost {
  public:
   // One entry a keyboard read: a key, or nothing.
   std::vector<std::optional<char>> reads;
   int64_t key_taken_at = -1;
+  std::vector<int64_t> read_times;
   struct ScanOut {
     int64_t time;
     std::vector<uint8_t> video;
@@ -36,6 +39,7 @@ class ScanOutHost : public platform::Host {
                    MachineClock& clock) override {
     Sync(shown, clock);
     if (next_read_ == reads.size()) throw platform::ProgramClosed{};
+    read_times.push_back(clock.now());
     if (auto key = reads[next_read_++]) {
       buffer.Push(platform::KeyForCharacter(*key));
       key_taken_at = clock.now();
@@ -43,17 +47,19 @@ class ScanOutHost : public platform::Host {
   }
   void CollectEvents(std::deque<platform::InputEvent>&, const Frame&, MachineClock&) override {}
   void Sync(const Frame& shown, MachineClock& clock) override {
-    if (clock.now() < next_scan_out_ || shown.kind != platform::FrameKind::kIndexed) return;
-    scan_outs.push_back({next_scan_out_, {shown.video->bytes, shown.video->bytes + kPictureBytes}});
-    next_scan_out_ = clock.NextMultipleOf(platform::kScanOutNanoseconds);
+    if (shown.kind == platform::FrameKind::kIndexed) pacer_.ScanOutIfDue(shown, clock);
   }
   void Idle(const Frame&, MachineClock&) override {}
   void Present(const Frame&, const MachineClock&) override {}
   double SecondsSinceMidnight() override { return 0; }
 
  private:
+  void ScanOut(const Frame& shown, int64_t time) override {
+    scan_outs.push_back({time, {shown.video->bytes, shown.video->bytes + kPictureBytes}});
+  }
+
   std::size_t next_read_ = 0;
-  int64_t next_scan_out_ = 0;
+  platform::host::Pacer pacer_{*this};
 };
 
 struct Program {
@@ -66,7 +72,7 @@ void PrintTo(const Program& p, std::ostream* out) { *out << p.name; }
 
 class KeyResponseTest : public ::testing::TestWithParam<Program> {};
 
-TEST_P(KeyResponseTest, TheNewViewIsShownWithinTwoScanOuts) {
+TEST_P(KeyResponseTest, TheNewViewIsShownWithinAPassAndAScanOut) {
   ScanOutHost host;
   host.reads.assign(10, std::nullopt);
   host.reads.push_back(GetParam().key);
@@ -85,7 +91,8 @@ TEST_P(KeyResponseTest, TheNewViewIsShownWithinTwoScanOuts) {
   while (changed < host.scan_outs.size() && host.scan_outs[changed].video == host.scan_outs[before].video)
     ++changed;
   ASSERT_LT(changed, host.scan_outs.size()) << "the key changed nothing";
-  EXPECT_LE(host.scan_outs[changed].time - host.key_taken_at, 2 * platform::kScanOutNanoseconds);
+  const int64_t pass = host.read_times[12] - host.read_times[11];  // the pass after the key's
+  EXPECT_LE(host.scan_outs[changed].time - host.key_taken_at, pass + platform::kScanOutNanoseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeyResponseTest,

@@ -133,6 +133,16 @@ bool OneColour(const Shown& s, int first_row, int end_row) {
 
 bool Uniform(const Shown& s) { return OneColour(s, 0, 200); }
 
+// A program's frames in a recording: from the first picture that is not one
+// colour to the last (the black of the mode switches left out), in hundredths.
+int WalkSpan(const std::vector<Shown>& shown) {
+  const std::vector<int> starts = StartTimes(shown);
+  std::size_t first = 0, last = shown.size();
+  while (first < shown.size() && Uniform(shown[first])) ++first;
+  while (last > first && Uniform(shown[last - 1])) --last;
+  return last > first ? starts[last - 1] - starts[first] : 0;
+}
+
 // A picture held at a wait for a key: headless, a second (the last one is held longer).
 constexpr int kHeldAtAWait = 90;
 
@@ -295,6 +305,14 @@ TEST_F(RecordingTest, TheFadeLastsSecondsAndItsStepsAreSeenAndTheSpeedScalesIt) 
   EXPECT_NEAR(twice.hundredths, fade.hundredths / 2.0, 3);
   const Fade unpaced = FadeOf(folder / "max.gif", {"--speed", "max"});
   EXPECT_LE(unpaced.hundredths, 2) << "unpaced, the work takes no time";
+  // On the slower machine longer, on the faster one shorter (the README gives the figures).
+  const Fade on_386 = FadeOf(folder / "386.gif", {"--machine", "386sx-16"});
+  const Fade on_pentium = FadeOf(folder / "pentium.gif", {"--machine", "pentium-100"});
+  RecordProperty("fade_386sx_16", on_386.hundredths);
+  RecordProperty("fade_486dx2_66", fade.hundredths);
+  RecordProperty("fade_pentium_100", on_pentium.hundredths);
+  EXPECT_GT(on_386.hundredths, fade.hundredths);
+  EXPECT_LT(on_pentium.hundredths, fade.hundredths);
 }
 
 // backstage and backstage_fast: the page reaches the screen in one copy (held
@@ -362,20 +380,28 @@ TEST_F(RecordingTest, TheFlipbooksFiguresChangeEveryTenthOfASecond) {
   std::size_t first = shown.size();
   while (first > 0 && OneColour(shown[first - 1], 0, 90)) --first;
   ASSERT_LT(first + 5, shown.size());
+  // A scan-out may catch a copy passing the figure: that short picture is
+  // part of the time the figure before it was shown.
   for (std::size_t i = first + 1; i + 1 < shown.size(); ++i) {
-    EXPECT_GE(shown[i].delay, 10) << i;
-    EXPECT_LE(shown[i].delay, 13) << i;
+    int held = shown[i].delay;
+    while (i + 2 < shown.size() && shown[i + 1].delay < 5) held += shown[++i].delay;
+    EXPECT_GE(held, 10) << i;
+    EXPECT_LE(held, 13) << i;
   }
 }
 
 TEST_F(RecordingTest, TheBeamOvertakesTheCopyOfMazewalksFramesAndShowsTheirSeams) {
   // 100 turns, a frame each; the copy of a frame to the screen takes longer
-  // than a scan-out, so the beam meets it in many of them.
+  // than a scan-out, so the beam meets it in many of them. Where it does
+  // depends on where each copy begins against the beam: turning left, the
+  // frames' lengths spread the copies' beginnings over the scan-out. (Turning
+  // right, a frame takes nearly three and a half scan-outs: the copies begin
+  // at two places that drift slowly, and fewer of them meet the beam.)
   constexpr int kTurns = 100;
-  const std::vector<std::vector<uint8_t>> frames = ClearedScreenAndFramesOf(kMazewalk, "d", kTurns);
+  const std::vector<std::vector<uint8_t>> frames = ClearedScreenAndFramesOf(kMazewalk, "a", kTurns);
   const fs::path gif = folder / "walk.gif";
   auto run = platform::host::RunHeadless(
-      kMazewalk, {"--keys", "d*" + std::to_string(kTurns) + " esc", "--time", "100", "--record", gif.string()});
+      kMazewalk, {"--keys", "a*" + std::to_string(kTurns) + " esc", "--time", "100", "--record", gif.string()});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   int width = 0, height = 0;
   std::vector<Shown> shown = Decode(gif, width, height);
@@ -394,15 +420,27 @@ TEST_F(RecordingTest, TheBeamOvertakesTheCopyOfMazewalksFramesAndShowsTheirSeams
   EXPECT_GE(made.back().upper + 2, frames.size());
 }
 
-TEST_F(RecordingTest, DelaysFollowTheMachineClockAndTheLastFrameIsTheEndPicture) {
-  // Each "d" moves the view; each pass of the loop is a keyboard read and a
-  // copy of the page to the screen.
-  const fs::path gif = folder / "glide.gif";
-  auto run = platform::host::RunHeadless(kTileGlide,
-                                         {"--keys", "d*20 esc", "--time", "100", "--record", gif.string()});
-  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+// tile_glide's 20 moves, at the default speed and twice as fast.
+std::vector<Shown> Glide(const fs::path& gif, const char* speed, std::vector<uint8_t>& dump) {
+  auto run = platform::host::RunHeadless(
+      kTileGlide, {"--keys", "d*20 esc", "--time", "100", "--speed", speed, "--record", gif.string()});
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  dump = run.dump;
   int width = 0, height = 0;
-  std::vector<Shown> shown = Decode(gif, width, height);
+  return Decode(gif, width, height);
+}
+
+TEST_F(RecordingTest, DelaysFollowTheMachineClockAndTheLastFrameIsTheEndPicture) {
+  // Each "d" moves the view; each pass of the loop is a keyboard read, the
+  // view composed in the page and a copy of the page to the screen.
+  std::vector<uint8_t> dump, dump_twice;
+  const std::vector<Shown> shown = Glide(folder / "glide.gif", "1", dump);
+  const std::vector<Shown> twice = Glide(folder / "twice.gif", "2", dump_twice);
+  ASSERT_GE(shown.size(), 21u) << "the start and each of the 20 moves";
+  for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+    EXPECT_GE(shown[i].delay, 1) << i;
+    EXPECT_NE(shown[i].rgb, shown[i + 1].rgb) << i;
+  }
   // The start (the tiles being made on the screen), then each of the 20
   // moves, whole or as the top of a picture where the beam overtook the copy
   // (below it, the frame before).
@@ -415,16 +453,10 @@ TEST_F(RecordingTest, DelaysFollowTheMachineClockAndTheLastFrameIsTheEndPicture)
   std::vector<std::size_t> first_seen(frames.size(), shown.size());
   for (std::size_t i = shown.size(); i-- > begin;) first_seen[made[i].upper] = i;
   for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_LT(first_seen[k], shown.size()) << "move " << k;
-  using platform::Work;
-  auto cost = [](Work w) { return platform::kWorkNanoseconds[static_cast<std::size_t>(w)]; };
-  const double pass = static_cast<double>(cost(Work::kKeyboardRead) + 64000 * cost(Work::kVideoBusByte)) / 1e7;
-  const std::vector<int> starts = StartTimes(shown);
-  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i].delay, 1) << i;
-  // From the first move seen to the last, in hundredths.
-  const int total = starts[first_seen.back()] - starts[first_seen[1]];
-  EXPECT_NEAR(total, 19 * pass, 2) << "a pass between each two of the moves";
-  EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
+  EXPECT_NEAR(WalkSpan(twice), WalkSpan(shown) / 2.0, 3) << "the moves take half the time at twice the speed";
+  EXPECT_EQ(shown.back().rgb, RgbOfDump(dump));
   EXPECT_EQ(shown.back().rgb, frames.back());
+  EXPECT_EQ(twice.back().rgb, shown.back().rgb);
 }
 
 // maze_window's 16-bit display, each frame quantised to 256 colours of its own:
@@ -496,3 +528,87 @@ TEST_F(RecordingTest, AFolderThatIsNotThereIsABadOptionAndNothingRuns) {
 }
 
 }  // namespace
+
+// The pace of the frame loops: 100 turns of mazewalk, 100 steps of
+// tile_glide, each a frame composed in a page and copied to the screen, from
+// the first frame to the last, on each of the period machines.
+struct PaceCase {
+  const platform::host::DosProgramInfo* program;
+  const char* machine;
+  int shortest, longest;  // hundredths of a second for the 100 frames
+};
+
+void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.program->name << " on " << c.machine; }
+
+class PaceTest : public RecordingTest, public ::testing::WithParamInterface<PaceCase> {};
+
+int FramesSpan(const PaceCase& c, const fs::path& gif, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args{"--keys", "d*100 esc", "--machine", c.machine, "--record", gif.string()};
+  args.insert(args.end(), more.begin(), more.end());
+  auto run = platform::host::RunHeadless(*c.program, args);
+  EXPECT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  const std::vector<Shown> shown = Decode(gif, width, height);
+  return WalkSpan(shown);
+}
+
+TEST_P(PaceTest, OneHundredFramesTakeThePeriodMachinesTime) {
+  const int span = FramesSpan(GetParam(), folder / "walk.gif");
+  RecordProperty("hundredths", span);
+  EXPECT_GE(span, GetParam().shortest);
+  EXPECT_LE(span, GetParam().longest);
+}
+
+// 15 to 35 frames a second for mazewalk on the default machine, 25 to 45 for
+// tile_glide; the 386 slower and the Pentium faster than the 486.
+INSTANTIATE_TEST_SUITE_P(
+    Machines, PaceTest,
+    ::testing::Values(PaceCase{&kMazewalk, "486dx2-66", 290, 670}, PaceCase{&kTileGlide, "486dx2-66", 220, 400},
+                      PaceCase{&kMazewalk, "386sx-16", 671, 100000}, PaceCase{&kMazewalk, "pentium-100", 1, 289}),
+    [](const auto& info) {
+      std::string name = std::string(info.param.program->name) + "_" + info.param.machine;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
+
+TEST_F(RecordingTest, UnpacedTheFramesTakeNoTime) {
+  EXPECT_LE(FramesSpan({&kMazewalk, "386sx-16", 0, 0}, folder / "max.gif", {"--speed", "max"}), 2);
+}
+
+// backstage_fast's first phase composes 500 rounds in the page: the screen
+// stays black for a while before the copy shows them at once.
+TEST_F(RecordingTest, TheScreenStaysBlackWhilePhaseOneIsComposed) {
+  const fs::path gif = folder / "black.gif";
+  auto run = platform::host::RunHeadless(kBackstageFast, {"--keys", "x x", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  const std::vector<Shown> shown = Decode(gif, width, height);
+  const std::vector<int> starts = StartTimes(shown);
+  // The first picture that is not all black is the copy's.
+  std::size_t copy = 0;
+  while (copy < shown.size() && Uniform(shown[copy])) ++copy;
+  ASSERT_LT(copy, shown.size());
+  for (std::size_t i = 0; i < copy; ++i) EXPECT_EQ(shown[i].rgb, shown[0].rgb) << "black before the copy: " << i;
+  EXPECT_EQ(shown[0].rgb[0], 0);
+  EXPECT_GE(starts[copy], 30);
+}
+
+// flipbook reads its 65078-byte picture a byte at a time and pokes its 64000
+// pixels into video memory: the load is seen over at least 0.3 s.
+TEST_F(RecordingTest, TheFlipbooksPictureTakesItsTimeToLoad) {
+  const fs::path gif = folder / "load.gif";
+  auto run = platform::host::RunHeadless(kFlipbook, {"--keys", "wait:10", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  const std::vector<Shown> shown = Decode(gif, width, height);
+  const std::vector<int> starts = StartTimes(shown);
+  // From the first picture with rows of it (bottom up) to the first copy of
+  // the page, after which the top of the screen is one colour.
+  std::size_t copy = shown.size();
+  while (copy > 0 && OneColour(shown[copy - 1], 0, 90)) --copy;
+  std::size_t loading = 0;
+  while (loading < copy && Uniform(shown[loading])) ++loading;
+  ASSERT_LT(loading, copy);
+  EXPECT_GE(starts[copy] - starts[loading], 30);
+}

@@ -2,6 +2,7 @@
 // "d", "w" or "s"; Escape ends.
 #include "tiles/tile_glide.h"
 
+#include "common/program_steps.h"
 #include "pagelib/pagelib.h"
 
 namespace tile_glide {
@@ -37,6 +38,7 @@ void DrawView(ViewPosition& view, const TileMap& map, const BlockBuffer& tiles, 
       PutBlock(page, static_cast<int16_t>(c * 20 - ox), y, tiles, offsets[c]);
     }
   }
+  CountSteps(ProgramStep::kStatement, kStatementsPerTile * static_cast<std::size_t>((lr + 1) * (lc + 1)));
 }
 
 }  // namespace tile_glide

@@ -3,6 +3,7 @@
 #include "tiles/tile_hop.h"
 
 #include "common/rounding.h"
+#include "common/program_steps.h"
 #include "pagelib/pagelib.h"
 
 namespace tile_hop {
@@ -20,6 +21,7 @@ void DrawView(ViewPosition& view, const TileMap& map, const BlockBuffer& tiles, 
       PutBlock(page, RoundToInt16(px), RoundToInt16(py), tiles, TileOffset(t));
     }
   }
+  CountSteps(ProgramStep::kStatement, kStatementsPerTile * 16 * 10);
 }
 
 }  // namespace tile_hop

@@ -39,6 +39,10 @@ struct TileWorld {
   TileMap map;
 };
 
+// The single-precision statements of a view's loop for each tile it draws:
+// the map read, the block's position and offset worked out, the loop's step.
+inline constexpr std::size_t kStatementsPerTile = 4;
+
 // Byte offset of tile t's block in the tile set: round(t * 402).
 inline uint16_t TileOffset(int16_t t) {
   return static_cast<uint16_t>(RoundToInt32(static_cast<float>(t) * kTileBlockBytes));

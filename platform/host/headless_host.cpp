@@ -41,11 +41,6 @@ bool ScriptEvents(KeyScript& script, std::deque<InputEvent>& events) {
   return true;
 }
 
-void HeadlessHost::AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing) {
-  if (found_nothing && shown.version == last_version_) clock.AdvanceTo(clock.NextMultipleOf(kScanOutNanoseconds));
-  last_version_ = shown.version;
-}
-
 void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   BetweenSteps();
   timer_.Advance();
@@ -58,7 +53,7 @@ void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame
   }
   const bool was_empty = buffer.Empty();
   if (!ScriptPoll(script_, buffer)) throw ProgramClosed{};
-  AfterLook(shown, clock, was_empty && buffer.Empty());
+  pacer_.AfterLook(shown, clock, was_empty && buffer.Empty());
 }
 
 void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
@@ -66,7 +61,7 @@ void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& sh
   timer_.Advance();
   const std::size_t before = events.size();
   if (!ScriptEvents(script_, events)) throw ProgramClosed{};
-  AfterLook(shown, clock, events.size() == before);
+  pacer_.AfterLook(shown, clock, events.size() == before);
 }
 
 void HeadlessHost::BetweenSteps() {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/host/key_script.h"
+#include "platform/host/pacer.h"
 #include "platform/host/picture_outputs.h"
 #include "platform/host/session.h"
 
@@ -38,7 +39,7 @@ class VirtualTimer {
 // Headless, nothing sleeps and the timer is virtual; the machine's clock still
 // runs, so that a recording has the pace of a window: a wait for a key that the
 // script answers is taken to last kKeyWait, and a poll or a hand-through that
-// finds nothing while the picture stays the same idles until the next scan-out.
+// finds nothing while the picture stays the same idles until the next scan-out (pacer.h).
 // What happens outside the machine (another process run meanwhile) takes no time.
 // A stop signal (stop_signals.h) ends the run at the next of these calls, as the
 // script's end does. `between_steps`, if given, is called there too: the
@@ -58,19 +59,18 @@ class HeadlessHost : public SessionHost {
   void Idle(const Frame&, MachineClock&) override { BetweenSteps(); }
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
-  // Pictures go only into files, of video memory as it is: no beam.
+  // Only the outputs at waits and at the end are seen, each whole, of video
+  // memory as it is: no beam, and writers of the screen report once a call.
   bool ShowsPictures() const override { return false; }
 
  private:
-  // After a look at the keys: idle when it found nothing and the picture is as at the last look.
-  void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
   // At every look at the keys and every sync: a stop signal ends the run here.
   void BetweenSteps();
 
   KeyScript script_;
   VirtualTimer timer_;
   PictureOutputs& outputs_;
-  uint64_t last_version_ = 0;
+  Pacer pacer_;
   std::function<void()> between_steps_;
 };
 

@@ -66,6 +66,16 @@ bool ParseSpeed(const std::string& text, double& speed) {
   return true;
 }
 
+// "386sx-16, 486dx2-66 or pentium-100".
+std::string MachineNames() {
+  std::string names;
+  for (std::size_t i = 0; i < kPeriodMachines.size(); ++i) {
+    if (i > 0) names += i + 1 == kPeriodMachines.size() ? " or " : ", ";
+    names += kPeriodMachines[i]->name;
+  }
+  return names;
+}
+
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(path, ec);
@@ -207,6 +217,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         error = "--speed: bad value '" + text + "' (a number from 0.001 to 1000, or max)";
         return std::nullopt;
       }
+    } else if (name == "--machine") {
+      if (!value(text)) return std::nullopt;
+      options.machine = FindPeriodMachine(text);
+      if (!options.machine) {
+        error = "--machine: unknown machine '" + text + "' (" + MachineNames() + ")";
+        return std::nullopt;
+      }
     } else if (name == "--drive") {
       if (!value(text)) return std::nullopt;
       if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
@@ -261,7 +278,11 @@ std::string UsageText(const std::string& program_name) {
          "  --data DIR        the program's folder of data files\n"
          "  --record FILE     record what is shown as an animated GIF\n"
          "  --speed N         run the machine N times as fast as the PC it was made for\n"
-         "                    (1 by default, 0.5 half as fast); --speed max: unpaced\n"
+         "                    (0.001 to 1000, 1 by default, 0.5 half as fast); --speed max:\n"
+         "                    unpaced\n"
+         "  --machine NAME    the PC whose time the machine keeps (" + std::string(kDefaultMachine.name) +
+         " by default):\n"
+         "                    " + MachineNames() + "\n"
          "  --window          keep a window, also for full-screen display modes\n"
          "  --fullscreen      start on the full screen (Alt+Enter toggles)\n"
          "  --scale N         the window N times the size of the picture (1 to 16), at most\n"

@@ -25,6 +25,7 @@ struct Options {
   std::string data;                 // maze_window's folder
   std::string record;               // animated GIF
   double speed = 1;                 // the machine's pace against the period PC; kMaxSpeed unpaced
+  const PeriodMachine* machine = &kDefaultMachine;  // --machine NAME: the PC whose costs are kept
   bool window = false;
   bool fullscreen = false;
   int scale = 0;                    // 0: the host's choice

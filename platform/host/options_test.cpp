@@ -63,6 +63,12 @@ TEST(OptionsTest, ParsesEachOption) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->speed, speed) << text;
   }
+  EXPECT_EQ(options->machine, &kDefaultMachine);
+  for (const PeriodMachine* machine : kPeriodMachines) {
+    options = Parse({"--machine", std::string(machine->name)}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->machine, machine) << machine->name;
+  }
 }
 
 TEST(OptionsTest, RejectsBadOptionsWithAReason) {
@@ -98,6 +104,9 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--speed", "fast"}, "--speed: bad value 'fast'"},
       {{"--speed", "inf"}, "--speed: bad value 'inf'"},
       {{"--speed"}, "missing value for --speed"},
+      {{"--machine", "486"}, "--machine: unknown machine '486' (386sx-16, 486dx2-66 or pentium-100)"},
+      {{"--machine", "486DX2-66"}, "--machine: unknown machine '486DX2-66'"},
+      {{"--machine"}, "missing value for --machine"},
       {{"--drive", "D"}, "--drive: expected L=DIR"},
       {{"--drive", "1=/tmp"}, "--drive: expected L=DIR"},
       {{"--drive", "D=/no/such/folder"}, "--drive: no such folder"},
@@ -170,6 +179,7 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
       {{"--scale", "x"}, 2, "prog: --scale: bad number 'x' (a whole number from 1 to 16)"},
       {{"--keys", "nokey"}, 2, "prog: --keys: unknown key 'nokey' in key script"},
       {{"--shots", "/nonexistent/dir"}, 2, "prog: --shots: no such folder '/nonexistent'"},
+      {{"--machine", "vax"}, 2, "prog: --machine: unknown machine 'vax' (386sx-16, 486dx2-66 or pentium-100)"},
   };
   for (const Case& c : cases) {
     HeadlessRun result = RunHeadless("prog", "", run, c.args);
@@ -183,6 +193,8 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
   }
   EXPECT_FALSE(ran);
   EXPECT_NE(UsageText("prog").find("--drive L=DIR"), std::string::npos);
+  EXPECT_NE(UsageText("prog").find("--machine NAME"), std::string::npos);
+  EXPECT_NE(UsageText("prog").find("386sx-16, 486dx2-66 or pentium-100"), std::string::npos);
 }
 
 

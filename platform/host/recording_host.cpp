@@ -17,15 +17,13 @@ void RecordingHost::Take(const Frame& shown, int64_t time) {
 }
 
 void RecordingHost::ScanOutIfDue(const Frame& shown, const MachineClock& clock) {
-  if (shown.kind == FrameKind::kRgb565 || clock.now() < next_scan_out_) return;
-  // Every scan-out since the last one showed this picture: it was first seen at the earliest.
-  Take(shown, next_scan_out_);
-  // Nothing was written since (the machine looks once a millisecond of its
-  // work): the beam's later scan-outs read memory as it is now. The last of
-  // them shows it whole, where the one at the earliest showed a copy half done.
-  const int64_t last = clock.NextMultipleOf(kScanOutNanoseconds) - kScanOutNanoseconds;
-  if (shown.beam && last > next_scan_out_) Take(shown, last);
-  next_scan_out_ = clock.NextMultipleOf(kScanOutNanoseconds);
+  if (shown.kind == FrameKind::kRgb565 || !pacer_.ScanOutIfDue(shown, clock)) return;
+  // The scan-outs that passed unseen count as one, taken at the earliest. With
+  // the beam, the one after it shows memory whole where the earliest may have
+  // shown a copy half done: nothing was written while the clock moved on past
+  // a scan-out unseen (a wait, a sleep), so that scan read it all as it is now.
+  const int64_t whole = scanned_out_at_ + kScanOutNanoseconds;
+  if (shown.beam && whole < pacer_.next_scan_out()) Take(shown, whole);
 }
 
 // The picture is taken before and after the inner host reads: a wait for a
@@ -56,14 +54,14 @@ void RecordingHost::Idle(const Frame& shown, MachineClock& clock) {
 void RecordingHost::Present(const Frame& shown, const MachineClock& clock) {
   Take(shown, clock.now());
   // What is drawn after it is seen from the next scan-out on.
-  next_scan_out_ = std::max(next_scan_out_, clock.NextMultipleOf(kScanOutNanoseconds));
+  pacer_.ShownNow(clock);
   inner_.Present(shown, clock);
 }
 
 bool RecordingHost::Finish(const Frame& shown, const MachineClock& clock, std::string& error) {
   if (finished_) return true;
   ScanOutIfDue(shown, clock);
-  const int64_t end = std::max(clock.now(), next_scan_out_);
+  const int64_t end = std::max(clock.now(), pacer_.next_scan_out());
   Take(shown, end);
   // The display goes on showing what the run left: a scan-out later, the beam shows it whole.
   if (shown.beam) Take(shown, end + kScanOutNanoseconds);

@@ -95,7 +95,7 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   if (!options.record.empty()) recording.emplace(host, options.record);
   SessionHost& machine_host = recording ? static_cast<SessionHost&>(*recording) : host;
 #endif
-  Machine machine(machine_host, options.speed);
+  Machine machine(machine_host, options.speed, *options.machine);
   machine_host.Attach(machine);
   MapDrives(machine, options, data_folder);
 

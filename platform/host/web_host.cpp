@@ -39,19 +39,16 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, std::size_t size) {
   return true;
 }
 
-// Below this a sleep is not worth the browser's turn: its timers are no finer.
-constexpr double kShortestSleepMilliseconds = 4;
+// The page's clock in nanoseconds.
+int64_t PageNow() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 }  // namespace
 
 void WebHost::Attach(Machine& machine) {
   keyboard_ = &machine.keyboard();
   machine_clock_ = &machine.clock();
-  start_ = emscripten_get_now();
-  next_scan_out_ = start_;
+  pacer_.Start(machine.clock());
 }
-
-double WebHost::MachineMilliseconds(const MachineClock& clock) const { return start_ + clock.now() / 1e6; }
 
 void WebHost::Draw(const Frame& frame) {
   outputs_.Presented(frame);
@@ -80,30 +77,19 @@ bool WebHost::ShowsAlready(std::vector<uint8_t>& rgba, int width) {
   return false;
 }
 
-bool WebHost::ScanOutIfDue(const Frame& frame) {
-  const double now = emscripten_get_now();
-  if (now < next_scan_out_) return false;
-  Draw(frame);
-  next_scan_out_ = std::max(next_scan_out_ + kScanOutMilliseconds, now);
-  return true;
-}
+int64_t WebHost::Now(const MachineClock&) { return PageNow(); }
 
-void WebHost::ScanOutAndShow(const Frame& frame) {
-  if (ScanOutIfDue(frame)) emscripten_sleep(0);  // the browser shows the canvas and hands in its events
-}
-
-void WebHost::Yield(const Frame& frame, double milliseconds) {
-  const double until = emscripten_get_now() + milliseconds;
+void WebHost::SleepUntil(int64_t deadline, const Frame&, MachineClock&) {
   do {
-    const double now = emscripten_get_now();
-    emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::min(until, next_scan_out_) - now)));
-    ScanOutIfDue(frame);
-  } while (emscripten_get_now() < until && !closed_ && (keyboard_ == nullptr || keyboard_->Empty()) &&
-           events_.empty());
+    emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(0, deadline - PageNow()) / 1'000'000));
+    ThrowIfClosed();
+  } while (PageNow() < deadline && (keyboard_ == nullptr || keyboard_->Empty()) && events_.empty());
 }
 
-void WebHost::CatchUp(MachineClock& clock) {
-  clock.AdvanceTo(static_cast<int64_t>((emscripten_get_now() - start_) * 1e6));
+void WebHost::Look(const Frame& shown, MachineClock& clock) {
+  PauseWhileHidden();
+  ThrowIfClosed();
+  if (pacer_.ScanOutIfDue(shown, clock)) emscripten_sleep(0);  // the browser shows the canvas and hands in its events
 }
 
 void WebHost::ThrowIfClosed() const {
@@ -112,27 +98,20 @@ void WebHost::ThrowIfClosed() const {
 
 void WebHost::PauseWhileHidden() {
   if (!hidden_) return;
-  const double since = emscripten_get_now();
+  const int64_t since = PageNow();
   while (hidden_ && !closed_) emscripten_sleep(kHiddenSleepMilliseconds);
-  const double paused = emscripten_get_now() - since;
-  start_ += paused;
-  next_scan_out_ += paused;
+  pacer_.Pause(PageNow() - since);
 }
 
 void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   keyboard_ = &buffer;
-  PauseWhileHidden();
-  ThrowIfClosed();
   if (read == KeyRead::kPoll) {
-    ScanOutAndShow(shown);
-    // Nothing typed and nothing new to show: wait for the next scan-out.
-    if (buffer.Empty() && shown.version == drawn_version_) {
-      Yield(shown, next_scan_out_ - emscripten_get_now());
-      CatchUp(clock);
-    }
-    ThrowIfClosed();
+    Look(shown, clock);
+    pacer_.AfterLook(shown, clock, buffer.Empty());
     return;
   }
+  PauseWhileHidden();
+  ThrowIfClosed();
   outputs_.AtWait(shown);
   Draw(Settled(shown));
   // The picture does not change while the program waits: the canvas keeps it,
@@ -141,18 +120,12 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
     emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
     ThrowIfClosed();
   }
-  CatchUp(clock);
+  pacer_.CatchUp(clock);
 }
 
 void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
-  PauseWhileHidden();
-  ThrowIfClosed();
-  ScanOutAndShow(shown);
-  if (events_.empty() && shown.version == drawn_version_) {
-    Yield(shown, next_scan_out_ - emscripten_get_now());
-    CatchUp(clock);
-  }
-  ThrowIfClosed();
+  Look(shown, clock);
+  pacer_.AfterLook(shown, clock, events_.empty());
   while (!events_.empty()) {
     events.push_back(events_.front());
     events_.pop_front();
@@ -160,25 +133,14 @@ void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, 
 }
 
 void WebHost::Sync(const Frame& shown, MachineClock& clock) {
-  PauseWhileHidden();
-  ThrowIfClosed();
-  ScanOutAndShow(shown);
-  const double ahead = MachineMilliseconds(clock) - emscripten_get_now();
-  // Unpaced, or a page slower than the machine: what is lost stays lost.
-  if (!clock.paced() || ahead < -kMaxLagMilliseconds) {
-    CatchUp(clock);
-    return;
-  }
-  if (ahead >= kShortestSleepMilliseconds) Yield(shown, ahead);
-  ThrowIfClosed();
+  Look(shown, clock);
+  pacer_.KeepPace(shown, clock);
 }
 
 void WebHost::Idle(const Frame& shown, MachineClock& clock) {
   PauseWhileHidden();
   ThrowIfClosed();
-  Yield(shown, next_scan_out_ - emscripten_get_now());
-  CatchUp(clock);
-  ThrowIfClosed();
+  pacer_.Idle(shown, clock);
 }
 
 void WebHost::Present(const Frame& shown, const MachineClock&) { Draw(shown); }
@@ -190,7 +152,7 @@ void WebHost::TypeKey(const Key& key) {
 }
 
 void WebHost::PushEvent(const InputEvent& event) {
-  if (events_.size() < 64) events_.push_back(event);
+  if (events_.size() < kMaxQueuedEvents) events_.push_back(event);
 }
 
 }  // namespace platform::host

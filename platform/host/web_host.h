@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "common/palette.h"
+#include "platform/host/pacer.h"
 #include "platform/host/picture_outputs.h"
 #include "platform/host/session.h"
 
 namespace platform::host {
 
-class WebHost : public SessionHost {
+class WebHost : public SessionHost, private PacedHost {
  public:
   explicit WebHost(PictureOutputs& outputs) : outputs_(outputs) {}
 
@@ -36,23 +37,21 @@ class WebHost : public SessionHost {
   void SetHidden(bool hidden) { hidden_ = hidden; }
 
  private:
-  static constexpr double kScanOutMilliseconds = 1000.0 / 70;
-  static constexpr double kMaxLagMilliseconds = 50;
+  static constexpr int64_t kShortestSleep = 4'000'000;  // the browser's timers are no finer
   static constexpr unsigned kKeyWaitSleepMilliseconds = 40;
   static constexpr unsigned kHiddenSleepMilliseconds = 250;
 
-  double MachineMilliseconds(const MachineClock& clock) const;
   void Draw(const Frame& frame);
   // Whether the canvas shows these pixels (`width` a row) already; if not,
   // they are taken as the ones drawn.
   bool ShowsAlready(std::vector<uint8_t>& rgba, int width);
-  // Draws the picture when a scan-out is due; true if one was.
-  bool ScanOutIfDue(const Frame& frame);
-  // The same, then the browser's turn to show it.
-  void ScanOutAndShow(const Frame& frame);
-  // Gives the browser its turn for `milliseconds` (at least once), scanning out on time.
-  void Yield(const Frame& frame, double milliseconds);
-  void CatchUp(MachineClock& clock);
+  // The pacer's side: the page's clock, the browser's turn until a deadline
+  // (or a key or an event), the picture drawn into the canvas.
+  int64_t Now(const MachineClock& clock) override;
+  void SleepUntil(int64_t deadline, const Frame& shown, MachineClock& clock) override;
+  void ScanOut(const Frame& shown, int64_t) override { Draw(shown); }
+  // At every call: the page hidden or the run ended, the scan-out when due, the browser's turn to show it.
+  void Look(const Frame& shown, MachineClock& clock);
   void ThrowIfClosed() const;
   // Sleeps while the page is hidden; the machine's time then goes on from where it stopped.
   void PauseWhileHidden();
@@ -60,9 +59,8 @@ class WebHost : public SessionHost {
   PictureOutputs& outputs_;
   KeyboardBuffer* keyboard_ = nullptr;
   std::deque<InputEvent> events_;
-  double start_ = 0;           // the page's clock when the machine started, in ms
-  double next_scan_out_ = 0;   // the page's clock of the next scan-out
   const MachineClock* machine_clock_ = nullptr;
+  Pacer pacer_{*this, kShortestSleep};
   uint64_t drawn_version_ = 0; // the picture the canvas shows
   uint64_t drawn_scanned_ = 0; // the beam's picture it shows (its number)
   std::vector<uint8_t> drawn_rgba_;  // and its pixels,

@@ -21,8 +21,6 @@ namespace platform::host {
 
 namespace {
 
-constexpr std::size_t kMaxQueuedEvents = 256;
-
 // Seconds since local midnight now, from the system clock.
 double LocalSecondsSinceMidnight() {
   auto now = std::chrono::system_clock::now();
@@ -234,18 +232,40 @@ void WindowHost::Show(const Frame& frame) {
   needs_redraw_ = false;
 }
 
-void WindowHost::ScanOutIfDue(const Frame& frame, Clock::time_point now) {
-  const bool due = now >= next_scan_out_;
-  // The beam's picture is what it has read by the machine's time.
-  if (due && frame.beam && machine_clock_) frame.beam->CatchUp(machine_clock_->now());
-  if (needs_redraw_ || !window_ || (due && frame.kind != FrameKind::kRgb565)) Show(frame);
-  if (!due) return;
-  next_scan_out_ += kScanOutInterval;
-  if (next_scan_out_ <= now) next_scan_out_ = now + kScanOutInterval;
+void WindowHost::RedrawIfNeeded(const Frame& frame) {
+  if (needs_redraw_ || !window_) Show(frame);
 }
 
-void WindowHost::PumpIfDue(const Frame& frame, Clock::time_point now) {
-  if (now - last_pump_ >= kPumpInterval) Pump(frame);
+int64_t WindowHost::Now(const MachineClock&) { return Clock::now().time_since_epoch() / std::chrono::nanoseconds(1); }
+
+void WindowHost::SleepUntil(int64_t deadline, const Frame& shown, MachineClock&) {
+  // SDL waits for an event in whole milliseconds; the rest of the last one is slept plainly.
+  const Clock::time_point until{std::chrono::nanoseconds(deadline)};
+  const auto wait = std::chrono::floor<std::chrono::milliseconds>(until - Clock::now()).count();
+  SDL_Event event;
+  if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1)
+    Handle(event, shown);
+  else
+    std::this_thread::sleep_until(until);
+  Pump(shown);
+  RedrawIfNeeded(shown);
+}
+
+void WindowHost::ScanOut(const Frame& shown, int64_t) {
+  if (shown.kind == FrameKind::kRgb565) return;
+  // The beam's picture is what it has read by the machine's time.
+  if (shown.beam && machine_clock_) shown.beam->CatchUp(machine_clock_->now());
+  Show(shown);
+}
+
+void WindowHost::Look(const Frame& frame, MachineClock& clock) {
+  PumpIfDue(frame);
+  pacer_.ScanOutIfDue(frame, clock);
+  RedrawIfNeeded(frame);
+}
+
+void WindowHost::PumpIfDue(const Frame& frame) {
+  if (Clock::now() - last_pump_ >= kPumpInterval) Pump(frame);
 }
 
 void WindowHost::Pump(const Frame& frame) {
@@ -408,67 +428,24 @@ void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
 void WindowHost::Attach(Machine& machine) {
   keyboard_ = &machine.keyboard();
   machine_clock_ = &machine.clock();
-  pace_start_ = Clock::now();
-  next_scan_out_ = pace_start_;
-}
-
-WindowHost::Clock::time_point WindowHost::RealTimeOf(int64_t machine_time) const {
-  return pace_start_ + std::chrono::nanoseconds(machine_time);
-}
-
-void WindowHost::CatchUp(MachineClock& clock) {
-  clock.AdvanceTo(std::chrono::nanoseconds(Clock::now() - pace_start_).count());
-}
-
-void WindowHost::KeepPace(const Frame& frame, MachineClock& clock) {
-  const Clock::time_point target = RealTimeOf(clock.now());
-  Clock::time_point now = Clock::now();
-  // Unpaced, the clock is real time; a host slower than the machine gives up what it lost.
-  if (!clock.paced() || now - target > kMaxLag) {
-    CatchUp(clock);  // the host fell behind; what is lost stays lost
-    return;
-  }
-  while (now < target) {
-    // Video memory does not change while the machine sleeps, but the
-    // scan-outs and the window's events go on.
-    std::this_thread::sleep_until(std::min(target, next_scan_out_));
-    now = Clock::now();
-    PumpIfDue(frame, now);
-    ScanOutIfDue(frame, now);
-  }
-}
-
-void WindowHost::SleepUntilEventOrScanOut(const Frame& frame, MachineClock& clock) {
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_scan_out_ - Clock::now()).count();
-  SDL_Event event;
-  if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) Handle(event, frame);
-  Pump(frame);
-  ScanOutIfDue(frame, Clock::now());
-  CatchUp(clock);
-}
-
-void WindowHost::AfterLook(const Frame& frame, MachineClock& clock, bool found_nothing) {
-  if (found_nothing && frame.version == last_look_version_) SleepUntilEventOrScanOut(frame, clock);
-  last_look_version_ = frame.version;
+  pacer_.Start(machine.clock());
 }
 
 void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   keyboard_ = &buffer;
-  Clock::time_point now = Clock::now();
   if (read == KeyRead::kPoll) {
-    PumpIfDue(shown, now);
-    ScanOutIfDue(shown, now);
+    Look(shown, clock);
     if (ScriptActive()) {
       ScriptPoll(script_, buffer);
       return;
     }
-    AfterLook(shown, clock, buffer.Empty());
+    pacer_.AfterLook(shown, clock, buffer.Empty());
     return;
   }
   outputs_.AtWait(shown);
   Pump(shown);
   if (!buffer.Empty()) {
-    ScanOutIfDue(shown, now);
+    Look(shown, clock);
     return;
   }
   // The picture the program waits on, as the beam shows it from the next scan-out on.
@@ -476,14 +453,12 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
   Show(waited);
   if (ScriptActive() && ScriptWait(script_, buffer)) return;
   SleepForKey(buffer, waited);
-  CatchUp(clock);
+  pacer_.CatchUp(clock);
 }
 
 void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
   events_wanted_ = true;
-  Clock::time_point now = Clock::now();
-  PumpIfDue(shown, now);
-  ScanOutIfDue(shown, now);
+  Look(shown, clock);
   if (ScriptActive()) {
     ScriptEvents(script_, events);
     return;
@@ -493,17 +468,15 @@ void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& show
     events.push_back(events_.front());
     events_.pop_front();
   }
-  AfterLook(shown, clock, found_nothing);
+  pacer_.AfterLook(shown, clock, found_nothing);
 }
 
 void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
-  Clock::time_point now = Clock::now();
-  PumpIfDue(shown, now);
-  ScanOutIfDue(shown, now);
-  KeepPace(shown, clock);
+  Look(shown, clock);
+  pacer_.KeepPace(shown, clock);
 }
 
-void WindowHost::Idle(const Frame& shown, MachineClock& clock) { SleepUntilEventOrScanOut(shown, clock); }
+void WindowHost::Idle(const Frame& shown, MachineClock& clock) { pacer_.Idle(shown, clock); }
 
 void WindowHost::Present(const Frame& shown, const MachineClock&) {
   outputs_.Presented(shown);

@@ -15,12 +15,13 @@
 #include "platform/host/frame_texture.h"
 #include "platform/host/key_script.h"
 #include "platform/host/options.h"
+#include "platform/host/pacer.h"
 #include "platform/host/picture_outputs.h"
 #include "platform/host/session.h"
 
 namespace platform::host {
 
-class WindowHost : public SessionHost {
+class WindowHost : public SessionHost, private PacedHost {
  public:
   // Starts SDL's video; throws std::runtime_error when there is no display.
   // The window opens at the first picture.
@@ -41,12 +42,8 @@ class WindowHost : public SessionHost {
   void TakeFocus() override;
   double SecondsSinceMidnight() override;
 
-  // How often at most the window's events are fetched, and the picture scanned out.
+  // How often at most the window's events are fetched.
   static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
-  static constexpr std::chrono::nanoseconds kScanOutInterval{kScanOutNanoseconds};
-  // How far the machine may fall behind real time (a host slower than the
-  // period PC) before the difference is given up rather than caught up.
-  static constexpr std::chrono::nanoseconds kMaxLag = std::chrono::milliseconds(50);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -67,20 +64,16 @@ class WindowHost : public SessionHost {
   void PlaceWindow(const Layout& layout);
   void SetFullscreen(bool on);
   void Show(const Frame& frame);
-  // A scan-out of the 256-colour picture when one is due; a 16-bit surface
-  // changes only when it is presented. Redraws when the window needs it.
-  void ScanOutIfDue(const Frame& frame, Clock::time_point now);
-  // Sleeps until real time has caught up with the machine's clock.
-  void KeepPace(const Frame& frame, MachineClock& clock);
-  // After a look at the keys that found nothing: idles when the picture is as
-  // at the last look.
-  void AfterLook(const Frame& frame, MachineClock& clock, bool found_nothing);
-  // Sleeps until an event arrives or the next scan-out is due.
-  void SleepUntilEventOrScanOut(const Frame& frame, MachineClock& clock);
-  // Time spent waiting outside the machine moves its clock on to real time.
-  void CatchUp(MachineClock& clock);
-  Clock::time_point RealTimeOf(int64_t machine_time) const;
-  void PumpIfDue(const Frame& frame, Clock::time_point now);
+  // Shows the picture when the window needs it drawn (opened, exposed, resized).
+  void RedrawIfNeeded(const Frame& frame);
+  // The pacer's side: real time, a sleep that the window's events end, a
+  // scan-out of the 256-colour picture (a 16-bit surface changes only when presented).
+  int64_t Now(const MachineClock& clock) override;
+  void SleepUntil(int64_t deadline, const Frame& shown, MachineClock& clock) override;
+  void ScanOut(const Frame& shown, int64_t time) override;
+  // At every look at the keys and every sync: the events and the scan-out when due.
+  void Look(const Frame& frame, MachineClock& clock);
+  void PumpIfDue(const Frame& frame);
   void Pump(const Frame& frame);
   void Handle(const SDL_Event& event, const Frame& frame);
   // Sleeps until a real key arrives in the buffer, redrawing when the window needs it.
@@ -120,9 +113,7 @@ class WindowHost : public SessionHost {
   int next_screenshot_ = 0;
 
   Clock::time_point last_pump_{};
-  Clock::time_point next_scan_out_{};
-  Clock::time_point pace_start_{};   // real time at the machine clock's 0
-  uint64_t last_look_version_ = 0;
+  Pacer pacer_{*this};
   Clock::time_point timer_start_;
   double timer_start_seconds_ = 0;
 };

@@ -5,9 +5,13 @@
 
 namespace platform {
 
-Machine::Machine(Host& host, double speed) : host_(host), clock_(speed) {
+Machine::Machine(Host& host, double speed, const PeriodMachine& period) : host_(host), clock_(speed, period) {
   selected_ = data_segment_.get();
+  // Where the host shows the display's pictures, its beam runs, and writers of
+  // the screen report each row before they write it, so the beam reads the
+  // rows written so far; elsewhere neither: a report a call, no beam.
   if (host_.ShowsPictures()) beam_ = std::make_unique<Beam>(*video_, dac_);
+  on_bus_.ReportRowByRow(beam_ != nullptr);
 }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
@@ -27,6 +31,7 @@ uint8_t Machine::InPort(uint16_t port) {
 }
 
 void Machine::SetGraphicsMode() {
+  ChargePageWork();
   dac_.LoadDefault();
   std::memset(video_->bytes, 0, sizeof video_->bytes);
   frame_kind_ = FrameKind::kIndexed;
@@ -42,6 +47,7 @@ void Machine::SetTextMode() {
 }
 
 void Machine::ShowSurface(const uint16_t* rgb565, int width, int height, bool exclusive, std::string_view title) {
+  ChargePageWork();
   frame_kind_ = FrameKind::kRgb565;
   surface_ = rgb565;
   surface_width_ = width;
@@ -59,6 +65,7 @@ void Machine::WaitForRefresh() {
 }
 
 void Machine::ShowNothing() {
+  ChargePageWork();
   if (frame_kind_ != FrameKind::kText) {
     frame_kind_ = FrameKind::kText;
     ++version_;
@@ -87,11 +94,13 @@ Frame Machine::CurrentFrame() const {
 }
 
 void Machine::Sync() {
+  ChargePageWork();
   next_sync_ = clock_.now() + kSyncNanoseconds;
   host_.Sync(CurrentFrame(), clock_);
 }
 
 void Machine::Idle() {
+  ChargePageWork();
   host_.Idle(CurrentFrame(), clock_);
   next_sync_ = clock_.now() + kSyncNanoseconds;
 }
@@ -123,6 +132,11 @@ std::deque<InputEvent> Machine::ReadMouse() {
   std::deque<InputEvent> events;
   host_.CollectMouse(events);
   return events;
+}
+
+float Machine::Rnd() {
+  Charge(Work::kRuntimeCall);
+  return random_.Next();
 }
 
 float Machine::Timer() {

@@ -11,6 +11,7 @@
 
 #include "common/page.h"
 #include "common/palette.h"
+#include "common/program_steps.h"
 #include "common/video_bus.h"
 #include "platform/machine/beam.h"
 #include "platform/machine/dac.h"
@@ -25,18 +26,20 @@ namespace platform {
 
 inline constexpr uint16_t kVideoSegment = 0xA000;
 
-class Machine : private BusMeter {
+class Machine : private MemoryMeter, private StepMeter {
  public:
   // `speed`: how many times as fast as the period PC the machine works
-  // (MachineClock::kUnpaced: its work takes no time).
-  explicit Machine(Host& host, double speed = 1);
+  // (MachineClock::kUnpaced: its work takes no time); `period` the PC whose
+  // cost table it keeps.
+  explicit Machine(Host& host, double speed = 1, const PeriodMachine& period = kDefaultMachine);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   // --- Memory ---------------------------------------------------------------
   // Video memory, the page at segment A000h, on the video bus: the page
-  // routines report what they move into or out of it, and the machine charges
-  // it. The display's beam reads it row by row as it goes.
+  // routines report what they move into or out of it before they write it
+  // (and their work in ordinary pages), and the machine charges it. The
+  // display's beam reads it row by row as it goes.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
 
@@ -58,10 +61,13 @@ class Machine : private BusMeter {
   // Charges the time of `count` pieces of work (the one table in
   // machine_clock.h) and lets the host keep pace about once a millisecond of
   // machine time, before the work (so what the work before it wrote is in
-  // memory). Every way the hardware is reached comes through here. Work that
-  // changes the picture is charged before it is done: the beam first reads
-  // the rows it reaches until the work begins.
+  // memory). Every way the hardware is reached comes through here. The page
+  // routines' work on ordinary pages since the last charge comes first, so
+  // the clock stands where this work begins. Work that changes the picture is
+  // charged before it is done: the beam first reads the rows it reaches until
+  // the work begins.
   void Charge(Work work, uint64_t count = 1) {
+    if (on_bus_.HasPageWork()) ChargePageWork();
     if (clock_.now() >= next_sync_) Sync();
     if (ChangesPicture(work)) {
       ++version_;
@@ -71,7 +77,16 @@ class Machine : private BusMeter {
   }
   // One step of a program's own loop that only passes time.
   void EmptyLoopStep() { Charge(Work::kEmptyLoopStep); }
-  const MachineClock& clock() const { return clock_; }
+  // A call into the run time that draws `pixels` on the screen (charged
+  // before they are written).
+  void RuntimeCall(uint64_t pixels = 0) {
+    Charge(Work::kRuntimeCall);
+    if (pixels > 0) Charge(Work::kPixel, pixels);
+  }
+  const MachineClock& clock() {
+    ChargePageWork();
+    return clock_;
+  }
   // Nothing to do until something outside the machine happens (a program
   // waiting on another process): sleeps until an event or the next scan-out.
   void Idle();
@@ -121,7 +136,8 @@ class Machine : private BusMeter {
   // --- Timer and random numbers ---------------------------------------------
   // Seconds since local midnight, single precision.
   float Timer();
-  float Rnd() { return random_.Next(); }
+  // RND, a call into the run time.
+  float Rnd();
   void Randomize(double seed) { random_.Seed(seed); }
 
   // --- Files ----------------------------------------------------------------
@@ -129,8 +145,11 @@ class Machine : private BusMeter {
   const DosDrives& drives() const { return drives_; }
   // Opens a DOS path for binary reading; RuntimeError when it cannot be read.
   BinaryFile OpenBinary(std::string_view dos_path) const;
-
-  Host& host() { return host_; }
+  // Reads the next byte of a file opened here (0 past its end), charging the read.
+  uint8_t ReadFileByte(BinaryFile& file) {
+    Charge(Work::kFileByte);
+    return file.ReadByte();
+  }
 
  private:
   // How much machine time passes between two looks of the host.
@@ -140,8 +159,21 @@ class Machine : private BusMeter {
     return work == Work::kVideoBusByte || work == Work::kPixel || work == Work::kPortAccess ||
            work == Work::kModeSwitch;
   }
-  void MovedOverBus(std::size_t bytes) override { Charge(Work::kVideoBusByte, bytes); }
-  bool ReadsAsItGoes() const override { return beam_ != nullptr; }
+  // The page routines' calls on ordinary pages since the last charge: charged
+  // straight to the clock, they change no picture and the beam does not move.
+  void ChargePageWork() {
+    std::size_t calls = 0, bytes = 0;
+    if (!on_bus_.TakePageWork(calls, bytes)) return;
+    clock_.Charge(Work::kPageCall, calls);
+    clock_.Charge(Work::kMemoryByte, bytes);
+  }
+  void MovedOverBus(std::size_t calls, std::size_t bytes) override {
+    if (calls > 0) Charge(Work::kPageCall, calls);
+    Charge(Work::kVideoBusByte, bytes);
+  }
+  void Stepped(ProgramStep step, std::size_t count) override {
+    Charge(static_cast<Work>(static_cast<std::size_t>(Work::kStatement) + static_cast<std::size_t>(step)), count);
+  }
   void ChargeSegmentByte() {
     Charge(Work::kSegmentByte);
     if (selected_ == video_.get()) Charge(Work::kVideoBusByte);
@@ -153,6 +185,7 @@ class Machine : private BusMeter {
   Host& host_;
   std::unique_ptr<Page> video_ = MakePage();
   VideoBusAttachment on_bus_{*video_, *this};
+  StepMeterAttachment counting_steps_{*this};
   std::unique_ptr<Segment> data_segment_ = std::make_unique<Segment>();
   Segment* selected_ = nullptr;
 

@@ -143,15 +143,20 @@ TEST_F(MachineTest, EveryWayToTheHardwareIsChargedFromTheTable) {
       {"a PEEK from video memory", [&] { machine.SelectVideoSegment(); machine.ReadByte(5); },
        Cost(Work::kSegmentByte) + Cost(Work::kVideoBusByte)},
       {"a page copied to the screen", [&] { CopyPage(*page, machine.video()); },
-       64000 * Cost(Work::kVideoBusByte)},
+       Cost(Work::kPageCall) + 64000 * Cost(Work::kVideoBusByte)},
       {"the screen copied to a page", [&] { CopyPage(machine.video(), *page); },
-       64000 * Cost(Work::kVideoBusByte)},
-      {"a page copied to a page", [&] { CopyPage(*page, *other); }, 0},
+       Cost(Work::kPageCall) + 64000 * Cost(Work::kVideoBusByte)},
+      {"a page copied to a page", [&] { CopyPage(*page, *other); },
+       Cost(Work::kPageCall) + 64000 * Cost(Work::kMemoryByte)},
       {"a row of 100 on the screen", [&] { HLine(machine.video(), 10, 109, 3, 7); },
-       100 * Cost(Work::kVideoBusByte)},
-      {"a row of 100 on a page", [&] { HLine(*page, 10, 109, 3, 7); }, 0},
+       Cost(Work::kPageCall) + 100 * Cost(Work::kVideoBusByte)},
+      {"a row of 100 on a page", [&] { HLine(*page, 10, 109, 3, 7); },
+       Cost(Work::kPageCall) + 100 * Cost(Work::kMemoryByte)},
+      {"a row clipped away", [&] { HLine(*page, 10, 109, -3, 7); }, Cost(Work::kPageCall)},
       {"a pixel read back from the screen", [&] { PixelColour(machine.video(), 1, 1); },
-       Cost(Work::kVideoBusByte)},
+       Cost(Work::kPageCall) + Cost(Work::kVideoBusByte)},
+      {"a program's steps", [&] { CountSteps(ProgramStep::kRayStep, 3); }, 3 * Cost(Work::kRayStep)},
+      {"a random number", [&] { machine.Rnd(); }, Cost(Work::kRuntimeCall)},
       {"an OUT", [&] { machine.OutPort(0x3C8, 1); }, Cost(Work::kPortAccess)},
       {"an IN", [&] { machine.InPort(0x3C9); }, Cost(Work::kPortAccess)},
       {"a keyboard read", [&] { host.keys.push_back(KeyForCharacter('a')); machine.ReadKey(); },
@@ -164,6 +169,25 @@ TEST_F(MachineTest, EveryWayToTheHardwareIsChargedFromTheTable) {
     const int64_t before = machine.clock().now();
     c.work();
     EXPECT_EQ(machine.clock().now() - before, c.nanoseconds) << c.what;
+  }
+}
+
+// The period machines from the slowest to the fastest: every kind of work
+// takes less time on each than on the one before, and the clock of a machine
+// made for one charges its figures.
+TEST(PeriodMachines, EachIsFasterThanTheOneBeforeAtEveryKindOfWork) {
+  for (std::size_t m = 1; m < kPeriodMachines.size(); ++m) {
+    for (std::size_t w = 0; w < kWorkKinds; ++w) {
+      EXPECT_LT(kPeriodMachines[m]->nanoseconds[w], kPeriodMachines[m - 1]->nanoseconds[w])
+          << kPeriodMachines[m]->name << ", work " << w;
+    }
+  }
+  EXPECT_EQ(FindPeriodMachine("486dx2-66"), &kDefaultMachine);
+  EXPECT_EQ(FindPeriodMachine(""), nullptr);
+  for (const PeriodMachine* period : kPeriodMachines) {
+    MachineClock clock(2, *period);
+    clock.Charge(Work::kRayColumn, 4);
+    EXPECT_EQ(clock.now(), 2 * period->nanoseconds[static_cast<std::size_t>(Work::kRayColumn)]) << period->name;
   }
 }
 

@@ -70,9 +70,12 @@ void Runtime::SetTextMode() {
 // --- Drawing -----------------------------------------------------------------
 
 void Runtime::Pixel(int16_t x, int16_t y, int colour) {
-  if (!OnScreen(x, y)) return;
+  if (!OnScreen(x, y)) {
+    machine_.RuntimeCall();
+    return;
+  }
+  machine_.RuntimeCall(1);
   screen().bytes[Offset(x, y)] = LowByte(colour);
-  machine_.Charge(Work::kPixel, 1);
 }
 
 // The line walks its major axis (the longer of the two extents, x on a tie)
@@ -86,6 +89,7 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
   int64_t x1, y1, x2, y2;
   if (!RoundCoordinate(x1f, x1) || !RoundCoordinate(y1f, y1) || !RoundCoordinate(x2f, x2) ||
       !RoundCoordinate(y2f, y2)) {
+    machine_.RuntimeCall();
     return;
   }
   const uint8_t c = LowByte(colour);
@@ -104,10 +108,9 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
   Page& page = screen();
   auto put = [&](int64_t a, int64_t b) { page.bytes[x_major ? Offset(a, b) : Offset(b, a)] = c; };
   if (n == 0) {
-    if (OnScreen(x1, y1)) {
-      page.bytes[Offset(x1, y1)] = c;
-      machine_.Charge(Work::kPixel, 1);
-    }
+    const bool shown = OnScreen(x1, y1);
+    machine_.RuntimeCall(shown ? 1 : 0);
+    if (shown) page.bytes[Offset(x1, y1)] = c;
     return;
   }
 
@@ -118,14 +121,18 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
   const int64_t f_low = sign > 0 ? -b0 : b0 - b_max;
   const int64_t f_high = sign > 0 ? b_max - b0 : b0;
   if (dm == 0) {
-    if (f_low > 0 || f_high < 0) return;
+    if (f_low > 0 || f_high < 0) k_last = k_first - 1;
   } else {
     // f(k) >= f_low  <=>  2 k dm >= 2 n f_low - n
     k_first = std::max(k_first, CeilDiv(2 * n * f_low - n, 2 * dm));
     // f(k) <= f_high <=>  2 k dm + n < 2 n (f_high + 1)
     k_last = std::min(k_last, FloorDiv(2 * n * (f_high + 1) - n - 1, 2 * dm));
   }
-  if (k_first > k_last) return;
+  if (k_first > k_last) {
+    machine_.RuntimeCall();
+    return;
+  }
+  machine_.RuntimeCall(static_cast<uint64_t>(k_last - k_first + 1));
 
   const int64_t twice_n = 2 * n;
   const int64_t start = 2 * k_first * dm + n;
@@ -139,13 +146,13 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
       ++f;
     }
   }
-  machine_.Charge(Work::kPixel, static_cast<uint32_t>(k_last - k_first + 1));
 }
 
 void Runtime::Box(float x1f, float y1f, float x2f, float y2f, int colour) {
   int64_t x1, y1, x2, y2;
   if (!RoundCoordinate(x1f, x1) || !RoundCoordinate(y1f, y1) || !RoundCoordinate(x2f, x2) ||
       !RoundCoordinate(y2f, y2)) {
+    machine_.RuntimeCall();
     return;
   }
   if (x2 < x1) std::swap(x1, x2);
@@ -154,12 +161,18 @@ void Runtime::Box(float x1f, float y1f, float x2f, float y2f, int colour) {
   y1 = std::max<int64_t>(y1, 0);
   x2 = std::min<int64_t>(x2, kMaxX);
   y2 = std::min<int64_t>(y2, kMaxY);
-  if (x1 > x2 || y1 > y2) return;
+  if (x1 > x2 || y1 > y2) {
+    machine_.RuntimeCall();
+    return;
+  }
   const uint8_t c = LowByte(colour);
   const auto width = static_cast<std::size_t>(x2 - x1 + 1);
   Page& page = screen();
-  for (int64_t y = y1; y <= y2; ++y) std::memset(&page.bytes[Offset(x1, y)], c, width);
-  machine_.Charge(Work::kPixel, static_cast<uint32_t>(width * static_cast<std::size_t>(y2 - y1 + 1)));
+  machine_.RuntimeCall();
+  for (int64_t y = y1; y <= y2; ++y) {
+    machine_.Charge(Work::kPixel, width);  // row by row, before the row is written
+    std::memset(&page.bytes[Offset(x1, y)], c, width);
+  }
 }
 
 // The midpoint circle: one octant from the top point (x = 0, y = r) while
@@ -167,15 +180,24 @@ void Runtime::Box(float x1f, float y1f, float x2f, float y2f, int colour) {
 // and the octants meet, so the ring is closed: a fill with four neighbours
 // cannot pass through it.
 void Runtime::Circle(int16_t cx, int16_t cy, int16_t radius, int colour) {
-  if (radius < 0) return;
+  if (radius < 0) {
+    machine_.RuntimeCall();
+    return;
+  }
+  // The ring is walked twice: to count its pixels on the screen, which are
+  // charged before any is written, then to write them.
   const uint8_t c = LowByte(colour);
   Page& page = screen();
-  uint32_t writes = 0;
-  auto put = [&](int x, int y) {
-    if (!OnScreen(x, y)) return;
-    page.bytes[Offset(x, y)] = c;
-    ++writes;
-  };
+  uint64_t shown = 0;
+  WalkRing(cx, cy, radius, [&](int x, int y) { shown += OnScreen(x, y) ? 1 : 0; });
+  machine_.RuntimeCall(shown);
+  WalkRing(cx, cy, radius, [&](int x, int y) {
+    if (OnScreen(x, y)) page.bytes[Offset(x, y)] = c;
+  });
+}
+
+template <class Put>
+void Runtime::WalkRing(int16_t cx, int16_t cy, int16_t radius, Put put) {
   int x = 0;
   int y = radius;
   int d = 1 - radius;
@@ -196,23 +218,26 @@ void Runtime::Circle(int16_t cx, int16_t cy, int16_t radius, int colour) {
     }
     ++x;
   }
-  machine_.Charge(Work::kPixel, writes);
 }
 
 // Iterative: a stack of pixels to visit and a mask of those already taken,
 // so the fill ends even where the region holds pixels of the fill colour.
 void Runtime::FloodFill(int16_t x, int16_t y, int fill, int border) {
-  if (!OnScreen(x, y)) return;
   const uint8_t fill_colour = LowByte(fill);
   const uint8_t border_colour = border == -1 ? fill_colour : LowByte(border);
   Page& page = screen();
   const auto start = static_cast<int32_t>(Offset(x, y));
-  if (page.bytes[start] == border_colour) return;
+  if (!OnScreen(x, y) || page.bytes[start] == border_colour) {
+    machine_.RuntimeCall();
+    return;
+  }
 
+  // The region is found first, then charged, then written: a pixel written
+  // is already taken, so writing it later finds the same region.
   std::vector<uint8_t> taken(kPictureBytes, 0);
   std::vector<int32_t> pending{start};
+  std::vector<int32_t> region;
   taken[start] = 1;
-  uint32_t writes = 0;
   auto visit = [&](int32_t at) {
     if (taken[at] || page.bytes[at] == border_colour) return;
     taken[at] = 1;
@@ -221,20 +246,20 @@ void Runtime::FloodFill(int16_t x, int16_t y, int fill, int border) {
   while (!pending.empty()) {
     const int32_t at = pending.back();
     pending.pop_back();
-    page.bytes[at] = fill_colour;
-    ++writes;
+    region.push_back(at);
     const int32_t column = at % kScreenWidth;
     if (column > 0) visit(at - 1);
     if (column < kMaxX) visit(at + 1);
     if (at >= kScreenWidth) visit(at - kScreenWidth);
     if (at < static_cast<int32_t>(kPictureBytes) - kScreenWidth) visit(at + kScreenWidth);
   }
-  machine_.Charge(Work::kPixel, writes);
+  machine_.RuntimeCall(region.size());
+  for (int32_t at : region) page.bytes[at] = fill_colour;
 }
 
 void Runtime::ClearScreen() {
+  machine_.RuntimeCall(kPictureBytes);
   std::memset(screen().bytes, 0, kPictureBytes);
-  machine_.Charge(Work::kPixel, kPictureBytes);
   row_ = 1;
   column_ = 1;
 }
@@ -264,13 +289,13 @@ void Runtime::PutCharacter(uint8_t code) {
   Page& page = screen();
   const int left = (column_ - 1) * kCellSize;
   const int top = (row_ - 1) * kCellSize;
+  machine_.RuntimeCall(kCellSize * kCellSize);
   for (int r = 0; r < kCellSize; ++r) {
     const uint8_t bits = kFont8x8[code][r];
     uint8_t* line = &page.bytes[Offset(left, top + r)];
     for (int i = 0; i < kCellSize; ++i)
       line[i] = (bits & (0x80 >> i)) ? kTextColour : kTextBackground;
   }
-  machine_.Charge(Work::kPixel, kCellSize * kCellSize);
   ++column_;
 }
 
@@ -284,9 +309,9 @@ void Runtime::NewLine() {
   }
   constexpr std::size_t kRowBytes = static_cast<std::size_t>(kScreenWidth) * kCellSize;
   Page& page = screen();
+  machine_.Charge(Work::kPixel, kPictureBytes);
   std::memmove(page.bytes, page.bytes + kRowBytes, kPictureBytes - kRowBytes);
   std::memset(page.bytes + kPictureBytes - kRowBytes, kTextBackground, kRowBytes);
-  machine_.Charge(Work::kPixel, kPictureBytes);
 }
 
 // --- End -----------------------------------------------------------------------

@@ -62,6 +62,9 @@ class Runtime {
 
  private:
   void PutCharacter(uint8_t code);
+  // The midpoint circle's points, put(x, y) for each of its eight octants.
+  template <class Put>
+  static void WalkRing(int16_t cx, int16_t cy, int16_t radius, Put put);
   void NewLine();
 
   Machine& machine_;
