@@ -279,6 +279,26 @@ TEST_F(MachineBeamTest, PokesAndPortsReachTheBeamAsTheyHappen) {
   EXPECT_EQ(machine.CurrentFrame().palette->entries[1], (Rgb6{10, 20, 30}));
 }
 
+TEST_F(MachineBeamTest, WorkOnAnOrdinaryPageIsChargedBeforeTheBeamCatchesUp) {
+  machine.SetGraphicsMode();
+  PassTo(Beam::RowTime(4, 50));
+  machine.OutPort(kDacWriteIndexPort, 0);
+  // A page filled in ordinary memory (a call and 64000 bytes, about 4.8 ms:
+  // 75 of the beam's rows) is counted, not yet charged; the colour set after
+  // it shows from the row the beam has reached by then, not from row 50.
+  std::unique_ptr<Page> page = MakePage();
+  FillPage(*page, 1);
+  machine.OutPort(kDacDataPort, 10);
+  machine.OutPort(kDacDataPort, 20);
+  machine.OutPort(kDacDataPort, 30);
+  const ScannedPicture& picture = Scanned(4);
+  int first_new = kScreenHeight;
+  for (int row = kScreenHeight - 1; row >= 0; --row) {
+    if (picture.PaletteOf(row).entries[0] != (Rgb6{0, 0, 0})) first_new = row;  // black no more
+  }
+  EXPECT_NEAR(first_new, 50 + (15'000 + 64000 * 75) / kBeamRowNanoseconds, 2);
+}
+
 TEST(MachineBeamHeadlessTest, AHostThatShowsNoPicturesRunsNoBeam) {
   struct NoPictures : TestHost {
     bool ShowsPictures() const override { return false; }
