@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -150,6 +151,78 @@ std::size_t FirstHeld(const std::vector<Shown>& shown) {
   std::size_t i = 0;
   while (i < shown.size() && shown[i].delay < kHeldAtAWait) ++i;
   return i;
+}
+
+// The picture of each frame of a program that shows a frame for every key:
+// frame k is what the screen holds, run headless, when the program looks at
+// the keys after k of `key` (where the run ends, the key script used up).
+std::vector<std::vector<uint8_t>> FramesOf(const platform::host::DosProgramInfo& program, const std::string& key,
+                                           int count) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (int k = 0; k <= count; ++k) {
+    const std::string keys = k > 0 ? key + "*" + std::to_string(k) : std::string();
+    auto run = platform::host::RunHeadless(program, {"--keys", keys, "--time", "100"});
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    frames.push_back(RgbOfDump(run.dump));
+  }
+  return frames;
+}
+
+// What a recorded picture is made of: the rows above `seam` of frame `upper`,
+// the rest of frame `upper - 1`, as the beam shows a copy it overtakes. A
+// whole frame has its seam at 200 (or at 0, with upper the frame after it).
+struct MadeOf {
+  std::size_t upper = 0;
+  int seam = 0;
+  bool Torn() const { return seam > 0 && seam < 200; }
+};
+
+// The first way the picture is made of two neighbouring frames, from `from` on.
+std::optional<MadeOf> FramesInPicture(const Shown& s, const std::vector<std::vector<uint8_t>>& frames,
+                                      std::size_t from = 0) {
+  constexpr std::size_t kRowBytes = 320 * 3;
+  auto row_of = [&](std::size_t frame, int row) {
+    return std::equal(s.rgb.begin() + row * kRowBytes, s.rgb.begin() + (row + 1) * kRowBytes,
+                      frames[frame].begin() + row * kRowBytes);
+  };
+  for (std::size_t k = from; k < frames.size(); ++k) {
+    if (s.rgb == frames[k]) return MadeOf{k, 200};
+    if (k == 0) continue;
+    // The rows of frame k on top, as far as they go; below them frame k - 1 to the bottom.
+    int top = 0;
+    while (top < 200 && row_of(k, top)) ++top;
+    int bottom = 200;
+    while (bottom > 0 && row_of(k - 1, bottom - 1)) --bottom;
+    if (bottom <= top) return MadeOf{k, top};
+  }
+  return std::nullopt;
+}
+
+// What each picture of a recording is made of, frames looked for in the
+// order they came: a failure for a picture made of anything else.
+// Pictures before `begin` are left out (nothing for them in `made`).
+std::vector<MadeOf> MadeOfFrames(const std::vector<Shown>& shown, const std::vector<std::vector<uint8_t>>& frames,
+                                 std::size_t begin = 0) {
+  std::vector<MadeOf> made(begin);
+  std::size_t from = 0;
+  for (std::size_t i = begin; i < shown.size(); ++i) {
+    const std::optional<MadeOf> picture = FramesInPicture(shown[i], frames, from);
+    if (!picture) {
+      ADD_FAILURE() << "picture " << i << " is not made of two neighbouring frames";
+      return made;
+    }
+    made.push_back(*picture);
+    from = picture->Torn() ? picture->upper - 1 : picture->upper;
+  }
+  return made;
+}
+
+// The screen the mode switch clears, then the frames of FramesOf.
+std::vector<std::vector<uint8_t>> ClearedScreenAndFramesOf(const platform::host::DosProgramInfo& program,
+                                                           const std::string& key, int count) {
+  std::vector<std::vector<uint8_t>> frames{std::vector<uint8_t>(320 * 200 * 3, 0)};
+  for (std::vector<uint8_t>& picture : FramesOf(program, key, count)) frames.push_back(std::move(picture));
+  return frames;
 }
 
 class RecordingTest : public ::testing::Test {
@@ -317,6 +390,36 @@ TEST_F(RecordingTest, TheFlipbooksFiguresChangeEveryTenthOfASecond) {
   }
 }
 
+TEST_F(RecordingTest, TheBeamOvertakesTheCopyOfMazewalksFramesAndShowsTheirSeams) {
+  // 100 turns, a frame each; the copy of a frame to the screen takes longer
+  // than a scan-out, so the beam meets it in many of them. Where it does
+  // depends on where each copy begins against the beam: turning left, the
+  // frames' lengths spread the copies' beginnings over the scan-out. (Turning
+  // right, a frame takes nearly three and a half scan-outs: the copies begin
+  // at two places that drift slowly, and fewer of them meet the beam.)
+  constexpr int kTurns = 100;
+  const std::vector<std::vector<uint8_t>> frames = ClearedScreenAndFramesOf(kMazewalk, "a", kTurns);
+  const fs::path gif = folder / "walk.gif";
+  auto run = platform::host::RunHeadless(
+      kMazewalk, {"--keys", "a*" + std::to_string(kTurns) + " esc", "--time", "100", "--record", gif.string()});
+  ASSERT_EQ(run.exit_status, 0) << run.error_output;
+  int width = 0, height = 0;
+  std::vector<Shown> shown = Decode(gif, width, height);
+  // Every picture is a frame, or the top of one above the rest of the one
+  // before it, in the order the frames came, up to the last frame; then the
+  // black of text mode, where the program ends.
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_TRUE(Uniform(shown.back()));
+  shown.pop_back();
+  const std::vector<MadeOf> made = MadeOfFrames(shown, frames);
+  ASSERT_EQ(made.size(), shown.size());
+  const auto torn = std::count_if(made.begin(), made.end(), [](const MadeOf& m) { return m.Torn(); });
+  EXPECT_GE(torn, 10) << "pictures with a seam between two frames, of " << shown.size();
+  // The last frame is seen, or the one before it when the mode switch at the
+  // end comes before the beam has read a scan of the last frame.
+  EXPECT_GE(made.back().upper + 2, frames.size());
+}
+
 // tile_glide's 20 moves, at the default speed and twice as fast.
 std::vector<Shown> Glide(const fs::path& gif, const char* speed, std::vector<uint8_t>& dump) {
   auto run = platform::host::RunHeadless(
@@ -338,8 +441,21 @@ TEST_F(RecordingTest, DelaysFollowTheMachineClockAndTheLastFrameIsTheEndPicture)
     EXPECT_GE(shown[i].delay, 1) << i;
     EXPECT_NE(shown[i].rgb, shown[i + 1].rgb) << i;
   }
+  // The start (the tiles being made on the screen), then each of the 20
+  // moves, whole or as the top of a picture where the beam overtook the copy
+  // (below it, the frame before).
+  const std::vector<std::vector<uint8_t>> frames = FramesOf(kTileGlide, "d", 20);
+  std::size_t begin = 0;
+  while (begin < shown.size() && !FramesInPicture(shown[begin], frames, 1)) ++begin;
+  EXPECT_LE(begin, 3u) << "pictures of the start";
+  const std::vector<MadeOf> made = MadeOfFrames(shown, frames, begin);
+  ASSERT_EQ(made.size(), shown.size());
+  std::vector<std::size_t> first_seen(frames.size(), shown.size());
+  for (std::size_t i = shown.size(); i-- > begin;) first_seen[made[i].upper] = i;
+  for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_LT(first_seen[k], shown.size()) << "move " << k;
   EXPECT_NEAR(WalkSpan(twice), WalkSpan(shown) / 2.0, 3) << "the moves take half the time at twice the speed";
   EXPECT_EQ(shown.back().rgb, RgbOfDump(dump));
+  EXPECT_EQ(shown.back().rgb, frames.back());
   EXPECT_EQ(twice.back().rgb, shown.back().rgb);
 }
 

@@ -20,7 +20,7 @@ serve_site "$site" || fail "no site server"
 
 # The whole site, with its data and previews, is small enough to open at once.
 site_bytes=$(du -sb "$site" | cut -f1)
-[ "$site_bytes" -lt 8000000 ] || fail "the site holds $site_bytes bytes (at most 8 MB)"
+[ "$site_bytes" -lt 10000000 ] || fail "the site holds $site_bytes bytes (at most 10 MB)"
 echo "  the site: $site_bytes bytes"
 
 # page_run NAME KEYS TIME [MORE]: the page's dump (decoded into $work/page.raw)

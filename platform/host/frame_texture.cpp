@@ -39,16 +39,26 @@ SDL_Texture* FrameTexture::Bring(const Frame& frame, bool& changed) {
         pixels_.Forget();
         changed = true;
       }
+      // What the display shows: the beam's picture where there is one.
+      const ScannedPicture* scanned = frame.beam ? &frame.beam->picture() : nullptr;
+      const bool bands = scanned && !scanned->OnePalette();
+      const Page& video = scanned ? *scanned->pixels : *frame.video;
+      const Palette& palette = scanned ? scanned->palettes.front() : *frame.palette;
       // Only the band of rows that changed is written and handed to the
-      // renderer; a locked band comes with undefined contents, so all of it is.
-      IndexedPixels::Rows rows = pixels_.Changed(*frame.video, *frame.palette);
+      // renderer; a locked band comes with undefined contents, so all of it
+      // is. A picture of more than one palette is written whole.
+      IndexedPixels::Rows rows = bands ? IndexedPixels::kAllRows : pixels_.Changed(video, palette);
       if (rows.Empty()) return indexed_;
       SDL_Rect band{0, rows.first, kScreenWidth, rows.end - rows.first};
       void* pixels = nullptr;
       int pitch = 0;
       if (SDL_LockTexture(indexed_, &band, &pixels, &pitch) != 0)
         throw std::runtime_error(std::string("cannot lock a texture: ") + SDL_GetError());
-      pixels_.Convert(*frame.video, *frame.palette, rows, pixels, pitch);
+      if (bands) {
+        pixels_.ConvertBands(*scanned, pixels, pitch);
+      } else {
+        pixels_.Convert(video, palette, rows, pixels, pitch);
+      }
       SDL_UnlockTexture(indexed_);
       changed = true;
       return indexed_;

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "common/palette.h"
+#include "platform/machine/beam.h"
 #include "platform/host/atomic_file.h"
 
 namespace platform::host {
@@ -39,6 +42,58 @@ uint8_t Expand6(unsigned v) { return static_cast<uint8_t>((v * 255 * 2 + 63) / 1
 
 std::array<uint8_t, 3> Rgb888(uint16_t pixel) {
   return {Expand5(pixel >> 11), Expand6((pixel >> 5) & 63), Expand5(pixel & 31)};
+}
+
+// A scanned picture whose rows show more than one palette, as 256 colours:
+// every colour it shows, exactly, when there are at most 256 of them (as
+// there are when a DAC change leaves most entries as they were); else the
+// 256 shown by the most pixels, the others shown as the nearest of those.
+void ColoursOfBands(const ScannedPicture& scanned, std::vector<uint8_t>& indices, std::vector<uint8_t>& palette) {
+  auto rgb = [](const Rgb6& e) {
+    return uint32_t{Expand6To8(e.red)} << 16 | uint32_t{Expand6To8(e.green)} << 8 | Expand6To8(e.blue);
+  };
+  // Every pixel's colour, 8-bit red, green, blue packed, and how many pixels show each colour.
+  std::vector<uint32_t> colour_of(kPictureBytes);
+  std::map<uint32_t, uint32_t> count;
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const Palette& entries = scanned.PaletteOf(row);
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + x;
+      colour_of[at] = rgb(entries.entries[scanned.pixels->bytes[at]]);
+      ++count[colour_of[at]];
+    }
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> by_count;  // (pixels, colour), most pixels first
+  for (const auto& [colour, pixels] : count) by_count.emplace_back(pixels, colour);
+  std::stable_sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (by_count.size() > 256) by_count.resize(256);
+  palette.assign(256 * 3, 0);
+  std::map<uint32_t, uint8_t> index_of;
+  for (std::size_t i = 0; i < by_count.size(); ++i) {
+    const uint32_t colour = by_count[i].second;
+    index_of[colour] = static_cast<uint8_t>(i);
+    palette[i * 3 + 0] = static_cast<uint8_t>(colour >> 16);
+    palette[i * 3 + 1] = static_cast<uint8_t>(colour >> 8);
+    palette[i * 3 + 2] = static_cast<uint8_t>(colour);
+  }
+  for (const auto& [colour, pixels] : count) {
+    if (index_of.count(colour)) continue;
+    auto distance = [&](std::size_t i) {
+      int sum = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int d = static_cast<int>((colour >> (16 - 8 * c)) & 0xFF) - palette[i * 3 + c];
+        sum += d * d;
+      }
+      return sum;
+    };
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < by_count.size(); ++i) {
+      if (distance(i) < distance(nearest)) nearest = i;
+    }
+    index_of[colour] = static_cast<uint8_t>(nearest);
+  }
+  indices.resize(kPictureBytes);
+  for (std::size_t i = 0; i < kPictureBytes; ++i) indices[i] = index_of[colour_of[i]];
 }
 
 }  // namespace
@@ -135,10 +190,16 @@ GifRecorder::Picture GifRecorder::Convert(const Frame& frame, double seconds) {
   picture.width = kScreenWidth;
   picture.height = kScreenHeight;
   picture.palette.assign(256 * 3, 0);
-  if (frame.kind == FrameKind::kIndexed) {
-    picture.indices.assign(frame.video->bytes, frame.video->bytes + kPictureBytes);
+  // What the display shows: the beam's picture where there is one.
+  const ScannedPicture* scanned = frame.kind == FrameKind::kIndexed && frame.beam ? &frame.beam->picture() : nullptr;
+  if (scanned && !scanned->OnePalette()) {
+    ColoursOfBands(*scanned, picture.indices, picture.palette);
+  } else if (frame.kind == FrameKind::kIndexed) {
+    const Page& pixels = scanned ? *scanned->pixels : *frame.video;
+    const Palette& palette = scanned ? scanned->palettes.front() : *frame.palette;
+    picture.indices.assign(pixels.bytes, pixels.bytes + kPictureBytes);
     for (int i = 0; i < 256; ++i) {
-      const Rgb6& e = frame.palette->entries[i];
+      const Rgb6& e = palette.entries[i];
       picture.palette[i * 3 + 0] = Expand6To8(e.red);
       picture.palette[i * 3 + 1] = Expand6To8(e.green);
       picture.palette[i * 3 + 2] = Expand6To8(e.blue);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/machine/beam.h"
 #include "platform/machine/dac.h"
 #include "tests/support/test_folder.h"
 
@@ -85,6 +86,44 @@ TEST_F(GifRecorderTest, APaletteChangeStoresTheWholePictureWithItsOwnPalette) {
   EXPECT_EQ(decoded.gif->SavedImages[1].ImageDesc.Width, 320);
   EXPECT_EQ(decoded.gif->SavedImages[1].ImageDesc.ColorMap->Colors[15].Red, Expand6To8(31));
   EXPECT_EQ(DelayOf(decoded.gif->SavedImages[0]), 2);  // 1.5625 hundredths, rounded
+}
+
+// A picture the beam read while the DAC changed, recorded: each pixel as its
+// row's palette shows it, exactly, for a picture of at most 256 colours (as a
+// fade's are: the two palettes differ in the entries changed so far).
+TEST_F(GifRecorderTest, APictureInBandsOfPalettesIsRecordedAsTheBeamReadIt) {
+  for (std::size_t i = 0; i < kPictureBytes; ++i) page->bytes[i] = static_cast<uint8_t>(i % 320 < 256 ? i % 320 : 7);
+  Dac dac;
+  Beam beam(*page, dac);
+  beam.CatchUp(Beam::RowTime(1, 99));
+  // Rows from 100 on: colours 0 to 63 darker.
+  dac.SetWriteIndex(0);
+  for (int c = 0; c < 64; ++c) {
+    for (int component = 0; component < 3; ++component) dac.WriteData(0);
+  }
+  beam.CatchUp(Beam::RowTime(1, kScreenHeight - 1));
+  ASSERT_EQ(beam.picture().palettes.size(), 2u);
+  Frame frame = Indexed();
+  frame.beam = &beam;
+  GifRecorder recorder(path);
+  recorder.Add(frame, 0);
+  std::string error;
+  ASSERT_TRUE(recorder.Finish(error)) << error;
+  Decoded decoded;
+  Read(decoded);
+  ASSERT_EQ(decoded.gif->ImageCount, 1);
+  const SavedImage& image = decoded.gif->SavedImages[0];
+  const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : decoded.gif->SColorMap;
+  for (int row : {0, 99, 100, 199}) {
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t at = static_cast<std::size_t>(row) * 320 + x;
+      const Rgb6& want = beam.picture().PaletteOf(row).entries[page->bytes[at]];
+      const GifColorType& got = map->Colors[image.RasterBits[at]];
+      ASSERT_EQ(got.Red, Expand6To8(want.red)) << x << ", " << row;
+      ASSERT_EQ(got.Green, Expand6To8(want.green)) << x << ", " << row;
+      ASSERT_EQ(got.Blue, Expand6To8(want.blue)) << x << ", " << row;
+    }
+  }
 }
 
 TEST_F(GifRecorderTest, DelaysAddUpWithoutDriftAndAcrossMidnight) {

@@ -59,7 +59,8 @@ class HeadlessHost : public SessionHost {
   void Idle(const Frame&, MachineClock&) override { BetweenSteps(); }
   void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
   double SecondsSinceMidnight() override { return timer_.seconds(); }
-  // Only the outputs at waits and at the end are seen, each whole.
+  // Only the outputs at waits and at the end are seen, each whole, of video
+  // memory as it is: no beam, and writers of the screen report once a call.
   bool ShowsPictures() const override { return false; }
 
  private:

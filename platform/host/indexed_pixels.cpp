@@ -183,4 +183,16 @@ void IndexedPixels::Convert(const Page& video, const Palette& palette, Rows rows
               static_cast<std::size_t>(rows.end - rows.first) * kScreenWidth);
 }
 
+void IndexedPixels::ConvertBands(const ScannedPicture& picture, void* pixels, int pitch) {
+  auto* row = static_cast<uint8_t*>(pixels);
+  for (int first = 0; first < kScreenHeight;) {
+    int end = first + 1;
+    while (end < kScreenHeight && picture.palette_of_row[end] == picture.palette_of_row[first]) ++end;
+    Convert(*picture.pixels, picture.PaletteOf(first), Rows{first, end}, row + static_cast<std::ptrdiff_t>(first) * pitch,
+            pitch);
+    first = end;
+  }
+  converted_ = false;  // the rows are in more than one palette
+}
+
 }  // namespace platform::host

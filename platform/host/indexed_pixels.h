@@ -7,8 +7,11 @@
 
 #include "common/page.h"
 #include "common/palette.h"
+#include "platform/machine/beam.h"
 
 namespace platform::host {
+
+using platform::ScannedPicture;
 
 class IndexedPixels {
  public:
@@ -44,6 +47,9 @@ class IndexedPixels {
   void Convert(const Page& video, const Palette& palette, void* pixels, int pitch) {
     Convert(video, palette, kAllRows, pixels, pitch);
   }
+  // Writes all the rows of a scanned picture of more than one palette, each
+  // band of rows through its own; the next Changed() gives all rows again.
+  void ConvertBands(const ScannedPicture& picture, void* pixels, int pitch);
 
   // Forgets what was converted, as when the pixels it went into are lost.
   void Forget() { converted_ = false; }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/host/frame_texture.h"
+#include "platform/host/picture_files.h"
+#include "platform/machine/beam.h"
+#include "platform/machine/dac.h"
 
 namespace platform::host {
 namespace {
@@ -60,10 +63,11 @@ struct IndexedPicture {
                static_cast<uint8_t>(random() % 64)};
   }
   void Change(int x, int y) { ++video->bytes[y * kScreenWidth + x]; }
-  std::vector<uint32_t> Expected() const {
+  std::vector<uint32_t> Expected() const { return Expected(palette); }
+  std::vector<uint32_t> Expected(const Palette& through) const {
     std::vector<uint32_t> pixels(kPictureBytes);
     for (std::size_t i = 0; i < kPictureBytes; ++i)
-      pixels[i] = IndexedPixels::PixelOf(palette.entries[video->bytes[i]]);
+      pixels[i] = IndexedPixels::PixelOf(through.entries[video->bytes[i]]);
     return pixels;
   }
 };
@@ -161,6 +165,71 @@ TEST(FrameTextureTest, EveryUpdateShowsTheWholePicture) {
   SDL_FreeSurface(target);
 }
 
+
+// A picture the beam read while the DAC changed: the window and the page show
+// each row through the palette it was read with; a shot shows the DAC as it is.
+TEST(FrameTextureTest, TheBeamsPictureIsShownRowByRowThroughItsPalettes) {
+  IndexedPicture picture(5);
+  Dac dac;
+  dac.Load(picture.palette);
+  Beam beam(*picture.video, dac);
+  beam.CatchUp(Beam::RowTime(1, 70));  // rows 0 to 70 read
+  dac.SetWriteIndex(picture.video->bytes[0]);
+  dac.WriteData(63);
+  beam.CatchUp(Beam::RowTime(1, 140));  // rows up to 140 read, after the red
+  dac.WriteData(63);
+  beam.CatchUp(Beam::RowTime(1, kScreenHeight - 1));
+  ASSERT_EQ(beam.picture().palettes.size(), 3u);
+  Frame frame{FrameKind::kIndexed, picture.video.get(), &dac.palette(), nullptr, kScreenWidth, kScreenHeight};
+  frame.beam = &beam;
+  std::vector<uint32_t> expected(kPictureBytes);
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const Palette& palette = row <= 70 ? picture.palette : row <= 140 ? beam.picture().palettes[1] : dac.palette();
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + x;
+      expected[at] = IndexedPixels::PixelOf(palette.entries[picture.video->bytes[at]]);
+    }
+  }
+  // The window's texture.
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(target, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  {
+    FrameTexture texture(renderer);
+    auto shown = [&](const Frame& shown_frame) {
+      SDL_Texture* drawn = texture.Update(shown_frame);
+      SDL_SetTextureBlendMode(drawn, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer, drawn, nullptr, nullptr);
+      std::vector<uint32_t> pixels(kPictureBytes);
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4);
+      return pixels;
+    };
+    EXPECT_EQ(shown(Settled(frame)), picture.Expected(dac.palette())) << "memory, before";
+    EXPECT_EQ(shown(frame), expected) << "the beam's picture in three bands";
+    // The next scan reads the DAC as it is everywhere.
+    beam.CatchUp(Beam::RowTime(2, kScreenHeight - 1));
+    EXPECT_EQ(shown(frame), picture.Expected(dac.palette())) << "the next picture";
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+  // The page's pixels (red, green, blue, alpha) are the beam's picture; a shot's are memory.
+  beam.CatchUp(Beam::RowTime(3, 99));
+  const Palette before = dac.palette();
+  dac.SetWriteIndex(picture.video->bytes[0]);
+  dac.WriteData(1);
+  beam.CatchUp(Beam::RowTime(3, kScreenHeight - 1));
+  const std::vector<uint8_t> rgba = NativeRgba(frame);
+  const std::vector<uint8_t> rgb = NativeRgb(frame);
+  ASSERT_EQ(rgba.size(), kPictureBytes * 4);
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
+    const Palette& read_with = row < 100 ? before : dac.palette();
+    EXPECT_EQ(rgba[at * 4], Expand6To8(read_with.entries[picture.video->bytes[at]].red)) << row;
+    EXPECT_EQ(rgba[at * 4 + 3], 255);
+    EXPECT_EQ(rgb[at * 3], Expand6To8(dac.palette().entries[picture.video->bytes[at]].red)) << row;
+  }
+}
 
 }  // namespace
 }  // namespace platform::host

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/host/atomic_file.h"
+#include "platform/machine/beam.h"
 
 namespace platform::host {
 
@@ -106,20 +107,32 @@ static_assert(std::endian::native == std::endian::little);
 
 // The native picture with kChannels bytes a pixel: red, green, blue and, for
 // four, an opaque alpha; each value looked up in a table of packed pixels.
+// With `as_shown`, a 256-colour frame is the beam's picture where it has one,
+// each row through the palette it was read with.
 template <int kChannels>
-std::vector<uint8_t> NativePixels(const Frame& frame) {
+std::vector<uint8_t> NativePixels(const Frame& frame, bool as_shown) {
   std::vector<uint8_t> out;
   if (!HasPicture(frame)) return out;
   std::size_t count = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
   out.resize(count * kChannels);
   const auto put = [&out](std::size_t i, uint32_t pixel) { std::memcpy(&out[i * kChannels], &pixel, kChannels); };
   if (frame.kind == FrameKind::kIndexed) {
+    const ScannedPicture* scanned = as_shown && frame.beam ? &frame.beam->picture() : nullptr;
+    const Page& video = scanned ? *scanned->pixels : *frame.video;
     std::array<uint32_t, 256> colours;
-    for (std::size_t c = 0; c < colours.size(); ++c) {
-      const Rgb6& entry = frame.palette->entries[c];
-      colours[c] = Pack(Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
+    const Palette* palette = nullptr;
+    for (int row = 0; row < frame.height; ++row) {
+      const Palette& row_palette = scanned ? scanned->PaletteOf(row) : *frame.palette;
+      if (&row_palette != palette) {
+        palette = &row_palette;
+        for (std::size_t c = 0; c < colours.size(); ++c) {
+          const Rgb6& entry = palette->entries[c];
+          colours[c] = Pack(Expand6To8(entry.red), Expand6To8(entry.green), Expand6To8(entry.blue));
+        }
+      }
+      const std::size_t first = static_cast<std::size_t>(row) * static_cast<std::size_t>(frame.width);
+      for (std::size_t i = first; i < first + static_cast<std::size_t>(frame.width); ++i) put(i, colours[video.bytes[i]]);
     }
-    for (std::size_t i = 0; i < count; ++i) put(i, colours[frame.video->bytes[i]]);
     return out;
   }
   static const std::vector<uint32_t> kRgb565 = [] {
@@ -136,8 +149,8 @@ std::vector<uint8_t> NativePixels(const Frame& frame) {
 
 }  // namespace
 
-std::vector<uint8_t> NativeRgb(const Frame& frame) { return NativePixels<3>(frame); }
-std::vector<uint8_t> NativeRgba(const Frame& frame) { return NativePixels<4>(frame); }
+std::vector<uint8_t> NativeRgb(const Frame& frame) { return NativePixels<3>(frame, false); }
+std::vector<uint8_t> NativeRgba(const Frame& frame) { return NativePixels<4>(frame, true); }
 
 namespace {
 

@@ -28,7 +28,9 @@ std::vector<uint8_t> RawPicture(const Frame& frame);
 // pixels: a 6-bit component c shows as round(c * 255 / 63), a 5-bit one as
 // round(c * 255 / 31).
 std::vector<uint8_t> NativeRgb(const Frame& frame);
-// The same with an opaque alpha byte after each pixel, as a canvas takes it.
+// The picture the display shows, with an opaque alpha byte after each pixel,
+// as a canvas takes it: for a frame with the beam, the beam's last picture
+// (each row through the palette it was read with), else as NativeRgb.
 std::vector<uint8_t> NativeRgba(const Frame& frame);
 
 // Writes the bytes; throws std::runtime_error with a one-line reason on failure.

@@ -17,7 +17,9 @@ class RecordingHost : public SessionHost, private PacedHost {
   void Attach(Machine& machine) override;
   void ShowError(Machine& machine, const std::string& line) override { inner_.ShowError(machine, line); }
 
-  // The 256-colour picture is taken at the pacer's scan-outs, as it is then; a 16-bit surface when presented.
+  // The 256-colour picture is taken at the pacer's scan-outs: the beam's last
+  // picture (as the beam read video memory and the DAC); a 16-bit surface
+  // whenever it is presented.
   void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
   void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
   void Sync(const Frame& shown, MachineClock& clock) override;
@@ -31,12 +33,16 @@ class RecordingHost : public SessionHost, private PacedHost {
  private:
   // The picture, when a scan-out has come since the last one taken: it was first seen at the earliest.
   void ScanOutIfDue(const Frame& shown, const MachineClock& clock);
-  void ScanOut(const Frame& shown, int64_t time) override { Take(shown, time); }
+  void ScanOut(const Frame& shown, int64_t time) override {
+    scanned_out_at_ = time;
+    Take(shown, time);
+  }
   void Take(const Frame& shown, int64_t time);
 
   SessionHost& inner_;
   GifRecorder recorder_;
   bool finished_ = false;
+  int64_t scanned_out_at_ = 0;  // the time of the pacer's last scan-out
   Pacer pacer_{*this};
 };
 

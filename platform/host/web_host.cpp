@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/picture_files.h"
+#include "platform/machine/beam.h"
 #include "platform/machine/errors.h"
 
 namespace platform::host {
@@ -45,30 +46,34 @@ int64_t PageNow() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 void WebHost::Attach(Machine& machine) {
   keyboard_ = &machine.keyboard();
+  machine_clock_ = &machine.clock();
   pacer_.Start(machine.clock());
 }
 
 void WebHost::Draw(const Frame& frame) {
   outputs_.Presented(frame);
-  if (frame.version == drawn_version_ || !HasPicture(frame)) return;
+  // The beam's picture is what it has read by the machine's time.
+  uint64_t scanned = 0;
+  if (frame.beam && machine_clock_) {
+    frame.beam->CatchUp(machine_clock_->now());
+    scanned = frame.beam->picture().number;
+  }
+  if ((frame.version == drawn_version_ && scanned == drawn_scanned_) || !HasPicture(frame)) return;
   drawn_version_ = frame.version;
+  drawn_scanned_ = scanned;
+  std::vector<uint8_t> rgba = NativeRgba(frame);
   // A flip of the same picture (a view standing still) leaves the canvas as it is.
-  if (ShowsAlready(frame)) return;
-  const std::vector<uint8_t> rgba = NativeRgba(frame);
-  PageDraw(rgba.data(), frame.width, frame.height);
+  if (ShowsAlready(rgba, frame.width)) return;
+  PageDraw(drawn_rgba_.data(), frame.width, frame.height);
 }
 
-bool WebHost::ShowsAlready(const Frame& frame) {
-  const bool indexed = frame.kind == FrameKind::kIndexed;
-  const auto* pixels = indexed ? frame.video->bytes : reinterpret_cast<const uint8_t*>(frame.rgb565);
-  const std::size_t size = indexed ? kPictureBytes : std::size_t{2} * frame.width * frame.height;
-  if (frame.width == drawn_width_ && size == drawn_pixels_.size() && SameBytes(pixels, drawn_pixels_.data(), size) &&
-      (!indexed || *frame.palette == drawn_palette_)) {
+bool WebHost::ShowsAlready(std::vector<uint8_t>& rgba, int width) {
+  if (width == drawn_width_ && rgba.size() == drawn_rgba_.size() &&
+      SameBytes(rgba.data(), drawn_rgba_.data(), rgba.size())) {
     return true;
   }
-  drawn_pixels_.assign(pixels, pixels + size);
-  drawn_width_ = frame.width;
-  if (indexed) drawn_palette_ = *frame.palette;
+  drawn_rgba_.swap(rgba);
+  drawn_width_ = width;
   return false;
 }
 
@@ -108,7 +113,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   PauseWhileHidden();
   ThrowIfClosed();
   outputs_.AtWait(shown);
-  Draw(shown);
+  Draw(Settled(shown));
   // The picture does not change while the program waits: the canvas keeps it,
   // and the page looks for the key in longer sleeps.
   while (buffer.Empty()) {

@@ -42,8 +42,9 @@ class WebHost : public SessionHost, private PacedHost {
   static constexpr unsigned kHiddenSleepMilliseconds = 250;
 
   void Draw(const Frame& frame);
-  // Whether the canvas shows the frame's picture already; if not, it is remembered as drawn.
-  bool ShowsAlready(const Frame& frame);
+  // Whether the canvas shows these pixels (`width` a row) already; if not,
+  // they are taken as the ones drawn.
+  bool ShowsAlready(std::vector<uint8_t>& rgba, int width);
   // The pacer's side: the page's clock, the browser's turn until a deadline
   // (or a key or an event), the picture drawn into the canvas.
   int64_t Now(const MachineClock& clock) override;
@@ -58,11 +59,12 @@ class WebHost : public SessionHost, private PacedHost {
   PictureOutputs& outputs_;
   KeyboardBuffer* keyboard_ = nullptr;
   std::deque<InputEvent> events_;
+  const MachineClock* machine_clock_ = nullptr;
   Pacer pacer_{*this, kShortestSleep};
   uint64_t drawn_version_ = 0; // the picture the canvas shows
-  std::vector<uint8_t> drawn_pixels_;  // and what it is made of: video memory or the surface,
-  Palette drawn_palette_;              // the palette of video memory,
-  int drawn_width_ = 0;                // the surface's width
+  uint64_t drawn_scanned_ = 0; // the beam's picture it shows (its number)
+  std::vector<uint8_t> drawn_rgba_;  // and its pixels,
+  int drawn_width_ = 0;              // so many a row
   bool closed_ = false;
   bool hidden_ = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/picture_files.h"
 #include "platform/host/stop_signals.h"
+#include "platform/machine/beam.h"
 #include "platform/machine/errors.h"
 #include "platform/runtime/runtime.h"
 
@@ -251,7 +252,10 @@ void WindowHost::SleepUntil(int64_t deadline, const Frame& shown, MachineClock&)
 }
 
 void WindowHost::ScanOut(const Frame& shown, int64_t) {
-  if (shown.kind != FrameKind::kRgb565) Show(shown);
+  if (shown.kind == FrameKind::kRgb565) return;
+  // The beam's picture is what it has read by the machine's time.
+  if (shown.beam && machine_clock_) shown.beam->CatchUp(machine_clock_->now());
+  Show(shown);
 }
 
 void WindowHost::Look(const Frame& frame, MachineClock& clock) {
@@ -423,6 +427,7 @@ void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
 
 void WindowHost::Attach(Machine& machine) {
   keyboard_ = &machine.keyboard();
+  machine_clock_ = &machine.clock();
   pacer_.Start(machine.clock());
 }
 
@@ -443,9 +448,11 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
     Look(shown, clock);
     return;
   }
-  Show(shown);  // the picture the program waits on
+  // The picture the program waits on, as the beam shows it from the next scan-out on.
+  const Frame waited = Settled(shown);
+  Show(waited);
   if (ScriptActive() && ScriptWait(script_, buffer)) return;
-  SleepForKey(buffer, shown);
+  SleepForKey(buffer, waited);
   pacer_.CatchUp(clock);
 }
 
@@ -484,7 +491,7 @@ void WindowHost::ShowError(Machine& machine, const std::string& line) {
     Runtime runtime(machine);
     DrawErrorScreen(runtime, line);
     machine.keyboard().Clear();
-    Frame frame = machine.CurrentFrame();
+    Frame frame = Settled(machine.CurrentFrame());
     Show(frame);
     SleepForKey(machine.keyboard(), frame);
   } catch (const ProgramClosed&) {

@@ -1,8 +1,8 @@
 // The host with a window (SDL2): the picture at 4:3 with sharp pixels, keys
 // from the PC keyboard (after those of --keys), the real timer. It keeps the
 // machine at the pace of its clock (times --speed): whenever the clock is
-// ahead of real time it sleeps, and it scans the 256-colour picture out 70
-// times a second as it is at that moment.
+// ahead of real time it sleeps, and it shows the 256-colour picture 70 times
+// a second as the display's beam last scanned it out.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -104,6 +104,7 @@ class WindowHost : public SessionHost, private PacedHost {
   bool closed_ = false;
 
   KeyboardBuffer* keyboard_ = nullptr;
+  const MachineClock* machine_clock_ = nullptr;
   bool events_wanted_ = false;       // the program hands events through
   std::deque<InputEvent> events_;
   std::deque<InputEvent> mouse_;     // the mouse driver's, for programs that read the keyboard

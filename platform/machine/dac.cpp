@@ -34,6 +34,7 @@ void Dac::SetWriteIndex(uint8_t index) {
 
 void Dac::WriteData(uint8_t value) {
   Component(palette_.entries[write_index_], write_component_) = value & 63;
+  ++changes_;
   if (++write_component_ == 3) {
     write_component_ = 0;
     ++write_index_;  // 255 wraps to 0

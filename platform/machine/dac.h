@@ -27,8 +27,16 @@ class Dac {
   uint8_t ReadData();
 
   const Palette& palette() const { return palette_; }
-  void LoadDefault() { palette_ = DefaultPalette(); }
-  void Load(const Palette& palette) { palette_ = palette; }
+  void LoadDefault() {
+    palette_ = DefaultPalette();
+    ++changes_;
+  }
+  void Load(const Palette& palette) {
+    palette_ = palette;
+    ++changes_;
+  }
+  // Counts the writes to the palette: while it stays, the palette has not changed.
+  uint64_t changes() const { return changes_; }
 
  private:
   Palette palette_;
@@ -36,6 +44,7 @@ class Dac {
   uint8_t read_component_ = 0;
   uint8_t write_index_ = 0;
   uint8_t write_component_ = 0;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Beam;
+
 enum class FrameKind {
   kText,     // text mode: the host shows a black screen
   kIndexed,  // 320 x 200, one palette index a pixel, through the DAC's palette
@@ -27,8 +29,14 @@ struct Frame {
   bool exclusive = false;             // kRgb565: a full-screen display mode, not a form
   std::string_view title{};           // kRgb565 form: its caption, the window's title
   // Changes whenever the picture may have changed (video memory written, the
-  // DAC set, a mode switched, a surface shown): equal versions, same picture.
+  // DAC set, a mode switched, a surface shown): equal versions, same picture
+  // in memory (the beam's picture keeps its own count).
   uint64_t version = 0;
+  // kIndexed, where a host shows the display's pictures: the beam, whose
+  // picture() is what the display shows (Beam::CatchUp to the moment first).
+  // Null headless without --record: nothing shows the beam's pictures there.
+  // --dump and --shot take video and palette, as they are at that moment.
+  Beam* beam = nullptr;
 };
 
 }  // namespace platform

@@ -57,8 +57,10 @@ class Host {
 
   // Seconds since local midnight.
   virtual double SecondsSinceMidnight() = 0;
-  // Whether the pictures are seen as they are made (a window, a recording),
-  // so that writers of the screen report their work row by row.
+
+  // Whether the host shows the display's pictures as they are made (a window,
+  // the page, a recording): then the machine runs the display's beam, and
+  // writers of the screen report their work row by row. Yes by default.
   virtual bool ShowsPictures() const { return true; }
 };
 

@@ -5,9 +5,14 @@
 
 namespace platform {
 
-Machine::Machine(Host& host, double speed, const PeriodMachine& period)
-    : host_(host), clock_(speed, period) {
-  on_bus_.ReportRowByRow(host.ShowsPictures()); selected_ = data_segment_.get(); }
+Machine::Machine(Host& host, double speed, const PeriodMachine& period) : host_(host), clock_(speed, period) {
+  selected_ = data_segment_.get();
+  // Where the host shows the display's pictures, its beam runs, and writers of
+  // the screen report each row before they write it, so the beam reads the
+  // rows written so far; elsewhere neither: a report a call, no beam.
+  if (host_.ShowsPictures()) beam_ = std::make_unique<Beam>(*video_, dac_);
+  on_bus_.ReportRowByRow(beam_ != nullptr);
+}
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
   Charge(Work::kPortAccess);
@@ -31,6 +36,7 @@ void Machine::SetGraphicsMode() {
   std::memset(video_->bytes, 0, sizeof video_->bytes);
   frame_kind_ = FrameKind::kIndexed;
   ++version_;
+  if (beam_) beam_->Restart(clock_.now());
   host_.Present(CurrentFrame(), clock_);
   Charge(Work::kModeSwitch);
 }
@@ -74,6 +80,7 @@ Frame Machine::CurrentFrame() const {
   if (frame_kind_ == FrameKind::kIndexed) {
     frame.video = video_.get();
     frame.palette = &dac_.palette();
+    frame.beam = beam_.get();
     frame.width = kScreenWidth;
     frame.height = kScreenHeight;
   } else if (frame_kind_ == FrameKind::kRgb565) {

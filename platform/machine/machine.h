@@ -13,6 +13,7 @@
 #include "common/palette.h"
 #include "common/program_steps.h"
 #include "common/video_bus.h"
+#include "platform/machine/beam.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/dos_files.h"
 #include "platform/machine/frame.h"
@@ -37,8 +38,8 @@ class Machine : private MemoryMeter, private StepMeter {
   // --- Memory ---------------------------------------------------------------
   // Video memory, the page at segment A000h, on the video bus: the page
   // routines report what they move into or out of it before they write it
-  // (and their work in ordinary pages), and the machine charges it. Whatever
-  // is in it is seen at the next scan-out.
+  // (and their work in ordinary pages), and the machine charges it. The
+  // display's beam reads it row by row as it goes.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
 
@@ -59,12 +60,20 @@ class Machine : private MemoryMeter, private StepMeter {
   // --- Time -----------------------------------------------------------------
   // Charges the time of `count` pieces of work (the one table in
   // machine_clock.h) and lets the host keep pace about once a millisecond of
-  // machine time. Every way the hardware is reached comes through here.
+  // machine time, before the work (so what the work before it wrote is in
+  // memory). Every way the hardware is reached comes through here. The page
+  // routines' work on ordinary pages since the last charge comes first, so
+  // the clock stands where this work begins. Work that changes the picture is
+  // charged before it is done: the beam first reads the rows it reaches until
+  // the work begins.
   void Charge(Work work, uint64_t count = 1) {
     if (on_bus_.HasPageWork()) ChargePageWork();
-    clock_.Charge(work, count);
-    if (ChangesPicture(work)) ++version_;
     if (clock_.now() >= next_sync_) Sync();
+    if (ChangesPicture(work)) {
+      ++version_;
+      if (beam_ && frame_kind_ == FrameKind::kIndexed) beam_->CatchUp(clock_.now());
+    }
+    clock_.Charge(work, count);
   }
   // One step of a program's own loop that only passes time.
   void EmptyLoopStep() { Charge(Work::kEmptyLoopStep); }
@@ -150,7 +159,8 @@ class Machine : private MemoryMeter, private StepMeter {
     return work == Work::kVideoBusByte || work == Work::kPixel || work == Work::kPortAccess ||
            work == Work::kModeSwitch;
   }
-  // The page routines' calls on ordinary pages since the last charge.
+  // The page routines' calls on ordinary pages since the last charge: charged
+  // straight to the clock, they change no picture and the beam does not move.
   void ChargePageWork() {
     std::size_t calls = 0, bytes = 0;
     if (!on_bus_.TakePageWork(calls, bytes)) return;
@@ -184,6 +194,8 @@ class Machine : private MemoryMeter, private StepMeter {
   uint64_t version_ = 1;
 
   Dac dac_;
+  // The display's beam, when the host shows pictures.
+  std::unique_ptr<Beam> beam_;
   FrameKind frame_kind_ = FrameKind::kText;
   const uint16_t* surface_ = nullptr;
   int surface_width_ = 0;
