@@ -76,7 +76,8 @@ void ColoursOfBands(const ScannedPicture& scanned, std::vector<uint8_t>& indices
     palette[i * 3 + 1] = static_cast<uint8_t>(colour >> 8);
     palette[i * 3 + 2] = static_cast<uint8_t>(colour);
   }
-  for (const auto& [colour, pixels] : count) {
+  for (const auto& entry : count) {
+    const uint32_t colour = entry.first;
     if (index_of.count(colour)) continue;
     auto distance = [&](std::size_t i) {
       int sum = 0;
