@@ -85,7 +85,36 @@ SDL_Rect Fit(int output_width, int output_height, int width, int height, bool wh
   return rect;
 }
 
+// Whether SDL came up drawing nowhere, which it does without a display; only
+// when asked for (SDL_VIDEODRIVER) is that wanted, as in tests.
+bool DrawsNowhere() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return driver && !(asked && *asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// An X display that is named but refuses the connection for a moment (a
+// desktop still starting, or one busy with other programs) is tried again,
+// alone, for up to a second before the run gives up.
+constexpr int kDisplayTries = 10;
+constexpr std::chrono::milliseconds kDisplayRetry{100};
+
 }  // namespace
+
+void WindowHost::OpenDisplay() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() + "); try --headless");
+  if (!DrawsNowhere()) return;
+  SDL_Quit();
+  if (SDL_getenv("DISPLAY")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    for (int tries = 0; tries < kDisplayTries; ++tries) {
+      std::this_thread::sleep_for(kDisplayRetry);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) return;
+    }
+  }
+  throw std::runtime_error("cannot open a window: no display; try --headless");
+}
 
 WindowHost::WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs)
     : options_(options), program_name_(std::move(program_name)), outputs_(outputs) {
@@ -96,16 +125,7 @@ WindowHost::WindowHost(const Options& options, std::string program_name, Picture
   // A click that brings the window the focus also acts, as on the windowed
   // system; otherwise SDL drops a press that arrives with the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() + "); try --headless");
-  // Without a display SDL falls back to drawing nowhere; only when asked for
-  // (SDL_VIDEODRIVER) is that wanted, as in tests.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && !(asked && *asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    SDL_Quit();
-    throw std::runtime_error("cannot open a window: no display; try --headless");
-  }
+  OpenDisplay();
   timer_start_ = Clock::now();
   timer_start_seconds_ = options.time ? *options.time : LocalSecondsSinceMidnight();
   wanted_fullscreen_ = options.fullscreen;

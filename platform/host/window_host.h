@@ -47,6 +47,8 @@ class WindowHost : public SessionHost, private PacedHost {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // SDL with a real display; std::runtime_error when there is none.
+  static void OpenDisplay();
   // How the window shows the frames of a kind: the 4:3 picture of the PC, a
   // form in a window of its size, an exclusive display on the full screen.
   struct Layout {
