@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "common/thread_attachment.h"
+
 enum class ProgramStep : std::size_t {
   kStatement,    // a single-precision statement of the programs' loops
   kRayStep,      // a caster's look at one crossing of a grid line
@@ -27,26 +29,14 @@ class StepMeter {
 
 // Attaches a meter on this thread from construction to destruction; the
 // newest attachment is charged, and an older one takes over when it goes.
-class StepMeterAttachment {
+class StepMeterAttachment : public ThreadAttachment<StepMeterAttachment> {
  public:
-  explicit StepMeterAttachment(StepMeter& meter) : meter_(&meter), next_(first_) { first_ = this; }
-  ~StepMeterAttachment() {
-    for (StepMeterAttachment** link = &first_; *link; link = &(*link)->next_) {
-      if (*link == this) {
-        *link = next_;
-        break;
-      }
-    }
-  }
-  StepMeterAttachment(const StepMeterAttachment&) = delete;
-  StepMeterAttachment& operator=(const StepMeterAttachment&) = delete;
+  explicit StepMeterAttachment(StepMeter& meter) : meter_(&meter) {}
 
-  static StepMeter* Current() { return first_ ? first_->meter_ : nullptr; }
+  static StepMeter* Current() { return newest() ? newest()->meter_ : nullptr; }
 
  private:
   StepMeter* meter_;
-  StepMeterAttachment* next_;
-  static inline thread_local StepMeterAttachment* first_ = nullptr;
 };
 
 // `count` steps of this kind were done.

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "common/page.h"
+#include "common/thread_attachment.h"
 
 namespace pagelib {
 
@@ -32,21 +33,9 @@ class MemoryMeter {
 // destruction. Attachments nest: a machine made while another exists (a test
 // inside a test) attaches its own page, and the older one stays attached; the
 // newest one's meter is charged for the work on ordinary pages.
-class VideoBusAttachment {
+class VideoBusAttachment : public ThreadAttachment<VideoBusAttachment> {
  public:
-  VideoBusAttachment(const Page& page, MemoryMeter& meter) : page_(&page), meter_(&meter), next_(first_) {
-    first_ = this;
-  }
-  ~VideoBusAttachment() {
-    for (VideoBusAttachment** link = &first_; *link; link = &(*link)->next_) {
-      if (*link == this) {
-        *link = next_;
-        break;
-      }
-    }
-  }
-  VideoBusAttachment(const VideoBusAttachment&) = delete;
-  VideoBusAttachment& operator=(const VideoBusAttachment&) = delete;
+  VideoBusAttachment(const Page& page, MemoryMeter& meter) : page_(&page), meter_(&meter) {}
 
   // Whether a writer to this page reports its bytes row by row before each row
   // (someone watches the screen as it is written) or all at once before the
@@ -68,11 +57,9 @@ class VideoBusAttachment {
   friend class PageWork;
   const Page* page_;
   MemoryMeter* meter_;
-  VideoBusAttachment* next_;
   bool row_by_row_ = true;
   std::size_t pending_calls_ = 0;
   std::size_t pending_bytes_ = 0;
-  static inline thread_local VideoBusAttachment* first_ = nullptr;
 };
 
 // The reports of one page routine's work on one page: made once at the call,
@@ -81,9 +68,9 @@ class VideoBusAttachment {
 class PageWork {
  public:
   explicit PageWork(const Page& page) {
-    VideoBusAttachment* a = VideoBusAttachment::first_;
+    VideoBusAttachment* a = VideoBusAttachment::newest();
     owner_ = a;
-    for (; a; a = a->next_) {
+    for (; a; a = a->older()) {
       if (a->page_ == &page) {
         owner_ = a;
         on_bus_ = true;
