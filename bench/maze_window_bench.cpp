@@ -7,7 +7,7 @@
 
 #include "bench/ratios.h"
 #include "maze/maze_window/maze_window.h"
-#include "platform/host/sdl_bitmap_reader.h"
+#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/test_host.h"
 
 namespace {

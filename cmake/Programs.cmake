@@ -1,6 +1,6 @@
 # Where `cmake --install` puts a program and its data folder. The host finds
 # the data folder of an installed program at <bin>/../share/pagedemos/<name>
-# (platform/host/program_files.h), so these two stay siblings under the prefix.
+# (platform/host/run/program_files.h), so these two stay siblings under the prefix.
 set(PAGEDEMOS_INSTALL_BINDIR bin)
 set(PAGEDEMOS_INSTALL_DATADIR share/pagedemos)
 
@@ -69,7 +69,7 @@ endfunction()
 
 # add_windows_program(NAME ENTRY namespace::function HEADER header LIBS targets... DATA folder)
 #
-# The same for a program of the windowed system (platform/host/windows_program.h):
+# The same for a program of the windowed system (platform/host/run/programs.h):
 # the executable NAME, whose main is the host's, calls ENTRY (declared in
 # HEADER) with the machine, its folder and the reader of its pictures. Its
 # code is in LIBS; DATA is the folder it comes with.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host/key_script.h"
+#include "platform/host/options/key_script.h"
 
 namespace {
 

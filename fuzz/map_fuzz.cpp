@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "maze/maze_window/maze_window.h"
 #include "platform/forms/forms.h"
-#include "platform/host/sdl_bitmap_reader.h"
+#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"

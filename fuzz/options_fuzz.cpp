@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host/options.h"
+#include "platform/host/options/options.h"
 
 namespace {
 

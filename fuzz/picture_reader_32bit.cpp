@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/forms/surface.h"
-#include "platform/host/bitmap_file.h"
+#include "platform/host/formats/bitmap_file.h"
 
 static_assert(sizeof(std::size_t) == 4, "built for a 32-bit target only");
 

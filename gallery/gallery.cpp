@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/host/session.h"
+#include "platform/host/run/session.h"
 
 namespace gallery {
 

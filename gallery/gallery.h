@@ -17,7 +17,7 @@
 #include "gallery/launcher.h"
 #include "gallery/preview.h"
 #include "platform/forms/surface.h"
-#include "platform/host/options.h"
+#include "platform/host/options/options.h"
 #include "platform/machine/machine.h"
 
 namespace gallery {

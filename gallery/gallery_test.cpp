@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "fuzz/program_run.h"
-#include "platform/host/gif_recorder.h"
+#include "platform/host/formats/gif_recorder.h"
 #include "platform/machine/test_host.h"
 #include "tests/support/test_folder.h"
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "gallery/gallery.h"
-#include "platform/host/main.h"
-#include "platform/host/program_files.h"
+#include "platform/host/desktop/program_main.h"
+#include "platform/host/run/program_files.h"
 
 int main(int argc, char** argv) {
   using platform::host::Options;

@@ -14,7 +14,7 @@
 
 #include "maze/mazewalk_plain_view.h"
 #include "pagelib/pagelib.h"
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"

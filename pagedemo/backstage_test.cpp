@@ -15,7 +15,7 @@
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/pagelib.h"
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"

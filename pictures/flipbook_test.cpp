@@ -11,7 +11,7 @@
 
 #include "pictures/flipbook.h"
 #include "pictures/screen_bitmap.h"
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"

@@ -13,7 +13,7 @@
 #include "common/random_values.h"
 #include "pagelib/pagelib.h"
 #include "pictures/stamp_blocks.h"
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/face.h"

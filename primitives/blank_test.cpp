@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "primitives/screen_testing.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
 #include "tests/support/test_folder.h"

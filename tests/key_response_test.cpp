@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "maze/mazewalk.h"
-#include "platform/host/pacer.h"
+#include "platform/host/run/pacer.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless_run.h"
+#include "platform/host/headless/headless_run.h"
 #include "tiles/tile_glide.h"
 #include "tiles/tile_hop.h"
 #include "tiles/tiles_test_support.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/key_script.h"
+#include "platform/host/options/key_script.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/random.h"
 #include "platform/machine/test_host.h"

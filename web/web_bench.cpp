@@ -10,7 +10,7 @@
 #include "maze/maze_window/maze_window.h"
 #include "maze/mazewalk.h"
 #include "pagelib/pagelib.h"
-#include "platform/host/bitmap_file.h"
+#include "platform/host/formats/bitmap_file.h"
 #include "platform/machine/test_host.h"
 
 namespace {

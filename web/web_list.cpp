@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "gallery/catalogue.h"
-#include "platform/host/web_programs.h"
+#include "platform/host/web/web_programs.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless_run.h"
-#include "platform/host/sdl_bitmap_reader.h"
-#include "platform/host/windows_program.h"
+#include "platform/host/headless/headless_run.h"
+#include "platform/host/window/sdl_bitmap_reader.h"
+#include "platform/host/desktop/windows_program.h"
 #include "platform/machine/test_host.h"
 
 namespace maze_window {

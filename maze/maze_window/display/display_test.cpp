@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/forms/files.h"
-#include "platform/host/sdl_bitmap_reader.h"
+#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/test_host.h"
 

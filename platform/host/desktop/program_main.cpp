@@ -1,0 +1,41 @@
+#include "platform/host/desktop/program_main.h"
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/host/headless/headless_session.h"
+#include "platform/host/run/session.h"
+#include "platform/host/run/stop_signals.h"
+#include "platform/host/window/sdl_bitmap_reader.h"
+#include "platform/host/window/window_host.h"
+
+namespace platform::host {
+
+int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run) {
+  Options options;
+  if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr)) return *status;
+  // From here on SIGINT, SIGTERM and SIGHUP end the run as a close does.
+  CatchStopSignals();
+  const std::string data = DataFolderOfRun(name, data_folder);
+  PictureOutputs outputs(options, /*keep=*/false);
+  if (options.headless) return RunHeadlessSession(outputs, options, name, data, run, std::cerr);
+  std::unique_ptr<WindowHost> host;
+  try {
+    host = std::make_unique<WindowHost>(options, name, outputs);
+  } catch (const std::exception& error) {
+    std::cerr << name << ": " << error.what() << '\n';
+    return 1;
+  }
+  return RunSession(*host, outputs, options, name, data, run, std::cerr);
+}
+
+int RunDosProgram(int argc, char** argv, const DosProgramInfo& program) {
+  return RunProgram(argc, argv, program.name, program.data_folder, DosRun(program.entry));
+}
+
+int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program) {
+  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry, &ReadSdlBitmap));
+}
+
+}  // namespace platform::host

@@ -1,0 +1,361 @@
+#include "platform/host/formats/gif_recorder.h"
+
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "common/palette.h"
+#include "platform/machine/beam.h"
+#include "platform/host/formats/atomic_file.h"
+
+namespace platform::host {
+
+// The GIF being written, into a temporary file that takes the recording's
+// name at Finish; what a run that stops midway leaves is the file that was there.
+struct GifRecorder::GifFile {
+  explicit GifFile(const std::string& path) : target(path) {}
+  // Ends giflib's writing (closing the descriptor); false when that failed.
+  bool Close() {
+    if (!gif) return true;
+    int code = 0;
+    const bool closed = EGifCloseFile(gif, &code) != GIF_ERROR;
+    gif = nullptr;
+    return closed;
+  }
+  GifFileType* gif = nullptr;
+  AtomicFile target;
+};
+
+namespace {
+
+constexpr int kHoldLastFrameCentiseconds = 200;
+
+uint8_t Expand5(unsigned v) { return static_cast<uint8_t>((v * 255 * 2 + 31) / 62); }
+uint8_t Expand6(unsigned v) { return static_cast<uint8_t>((v * 255 * 2 + 63) / 126); }
+
+std::array<uint8_t, 3> Rgb888(uint16_t pixel) {
+  return {Expand5(pixel >> 11), Expand6((pixel >> 5) & 63), Expand5(pixel & 31)};
+}
+
+// A scanned picture whose rows show more than one palette, as 256 colours:
+// every colour it shows, exactly, when there are at most 256 of them (as
+// there are when a DAC change leaves most entries as they were); else the
+// 256 shown by the most pixels, the others shown as the nearest of those.
+void ColoursOfBands(const ScannedPicture& scanned, std::vector<uint8_t>& indices, std::vector<uint8_t>& palette) {
+  auto rgb = [](const Rgb6& e) {
+    return uint32_t{Expand6To8(e.red)} << 16 | uint32_t{Expand6To8(e.green)} << 8 | Expand6To8(e.blue);
+  };
+  // Every pixel's colour, 8-bit red, green, blue packed, and how many pixels show each colour.
+  std::vector<uint32_t> colour_of(kPictureBytes);
+  std::map<uint32_t, uint32_t> count;
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const Palette& entries = scanned.PaletteOf(row);
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth + x;
+      colour_of[at] = rgb(entries.entries[scanned.pixels->bytes[at]]);
+      ++count[colour_of[at]];
+    }
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> by_count;  // (pixels, colour), most pixels first
+  for (const auto& [colour, pixels] : count) by_count.emplace_back(pixels, colour);
+  std::stable_sort(by_count.begin(), by_count.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (by_count.size() > 256) by_count.resize(256);
+  palette.assign(256 * 3, 0);
+  std::map<uint32_t, uint8_t> index_of;
+  for (std::size_t i = 0; i < by_count.size(); ++i) {
+    const uint32_t colour = by_count[i].second;
+    index_of[colour] = static_cast<uint8_t>(i);
+    palette[i * 3 + 0] = static_cast<uint8_t>(colour >> 16);
+    palette[i * 3 + 1] = static_cast<uint8_t>(colour >> 8);
+    palette[i * 3 + 2] = static_cast<uint8_t>(colour);
+  }
+  for (const auto& entry : count) {
+    const uint32_t colour = entry.first;
+    if (index_of.count(colour)) continue;
+    auto distance = [&](std::size_t i) {
+      int sum = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int d = static_cast<int>((colour >> (16 - 8 * c)) & 0xFF) - palette[i * 3 + c];
+        sum += d * d;
+      }
+      return sum;
+    };
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < by_count.size(); ++i) {
+      if (distance(i) < distance(nearest)) nearest = i;
+    }
+    index_of[colour] = static_cast<uint8_t>(nearest);
+  }
+  indices.resize(kPictureBytes);
+  for (std::size_t i = 0; i < kPictureBytes; ++i) indices[i] = index_of[colour_of[i]];
+}
+
+}  // namespace
+
+void QuantiseRgb565(const uint16_t* pixels, int count, std::vector<uint8_t>& indices,
+                    std::vector<uint8_t>& palette) {
+  std::vector<uint32_t> histogram(65536, 0);
+  for (int i = 0; i < count; ++i) ++histogram[pixels[i]];
+  std::vector<uint16_t> colours;
+  for (uint32_t c = 0; c < 65536; ++c) {
+    if (histogram[c] != 0) colours.push_back(static_cast<uint16_t>(c));
+  }
+
+  // Median cut: split the box with the widest channel at its pixel median
+  // until there are 256 boxes or no box can be split.
+  struct Box {
+    std::size_t begin, end;
+    int range = -1;  // the widest channel's spread, -1 when the box cannot be split
+    int axis = 0;
+  };
+  auto channel = [](uint16_t c, int axis) { return Rgb888(c)[axis]; };
+  auto measure = [&](Box box) {
+    if (box.end - box.begin < 2) return box;
+    for (int a = 0; a < 3; ++a) {
+      int lo = 255, hi = 0;
+      for (std::size_t i = box.begin; i < box.end; ++i) {
+        lo = std::min<int>(lo, channel(colours[i], a));
+        hi = std::max<int>(hi, channel(colours[i], a));
+      }
+      if (hi - lo > box.range) {
+        box.range = hi - lo;
+        box.axis = a;
+      }
+    }
+    return box;
+  };
+  std::vector<Box> boxes{measure({0, colours.size()})};
+  while (boxes.size() < 256) {
+    auto pick = std::max_element(boxes.begin(), boxes.end(),
+                                 [](const Box& a, const Box& b) { return a.range < b.range; });
+    if (pick->range <= 0) break;
+    Box box = *pick;
+    std::sort(colours.begin() + box.begin, colours.begin() + box.end,
+              [&](uint16_t a, uint16_t b) { return channel(a, box.axis) < channel(b, box.axis); });
+    uint64_t total = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) total += histogram[colours[i]];
+    uint64_t seen = 0;
+    std::size_t split = box.begin + 1;
+    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+      seen += histogram[colours[i]];
+      split = i + 1;
+      if (seen * 2 >= total) break;
+    }
+    *pick = measure({box.begin, split});
+    boxes.push_back(measure({split, box.end}));
+  }
+
+  // Each box becomes the pixel-weighted mean of its colours.
+  palette.assign(256 * 3, 0);
+  std::vector<uint8_t> index_of(65536, 0);
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    uint64_t sum[3] = {0, 0, 0}, weight = 0;
+    for (std::size_t i = boxes[b].begin; i < boxes[b].end; ++i) {
+      std::array<uint8_t, 3> rgb = Rgb888(colours[i]);
+      for (int a = 0; a < 3; ++a) sum[a] += uint64_t{rgb[a]} * histogram[colours[i]];
+      weight += histogram[colours[i]];
+      index_of[colours[i]] = static_cast<uint8_t>(b);
+    }
+    for (int a = 0; a < 3; ++a) {
+      palette[b * 3 + a] = static_cast<uint8_t>(weight ? (sum[a] + weight / 2) / weight : 0);
+    }
+  }
+  indices.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) indices[i] = index_of[pixels[i]];
+}
+
+GifRecorder::GifRecorder(std::string path) : path_(std::move(path)), file_(std::make_unique<GifFile>(path_)) {}
+
+GifRecorder::~GifRecorder() { file_->Close(); }  // the temporary file goes with file_
+
+GifRecorder::Picture GifRecorder::Convert(const Frame& frame, double seconds) {
+  Picture picture;
+  picture.seconds = seconds;
+  if (frame.kind == FrameKind::kRgb565) {
+    picture.width = frame.width;
+    picture.height = frame.height;
+    picture.from_surface = true;
+    int count = frame.width * frame.height;
+    QuantiseRgb565(frame.rgb565, count, picture.indices, picture.palette);
+    picture.source.resize(static_cast<std::size_t>(count) * 2);
+    std::memcpy(picture.source.data(), frame.rgb565, picture.source.size());
+    return picture;
+  }
+  picture.width = kScreenWidth;
+  picture.height = kScreenHeight;
+  picture.palette.assign(256 * 3, 0);
+  // What the display shows: the beam's picture where there is one.
+  const ScannedPicture* scanned = frame.kind == FrameKind::kIndexed && frame.beam ? &frame.beam->picture() : nullptr;
+  if (scanned && !scanned->OnePalette()) {
+    ColoursOfBands(*scanned, picture.indices, picture.palette);
+  } else if (frame.kind == FrameKind::kIndexed) {
+    const Page& pixels = scanned ? *scanned->pixels : *frame.video;
+    const Palette& palette = scanned ? scanned->palettes.front() : *frame.palette;
+    picture.indices.assign(pixels.bytes, pixels.bytes + kPictureBytes);
+    for (int i = 0; i < 256; ++i) {
+      const Rgb6& e = palette.entries[i];
+      picture.palette[i * 3 + 0] = Expand6To8(e.red);
+      picture.palette[i * 3 + 1] = Expand6To8(e.green);
+      picture.palette[i * 3 + 2] = Expand6To8(e.blue);
+    }
+  } else {
+    picture.indices.assign(kPictureBytes, 0);  // text mode shows black
+  }
+  picture.source = picture.indices;
+  picture.source.insert(picture.source.end(), picture.palette.begin(), picture.palette.end());
+  return picture;
+}
+
+void GifRecorder::Add(const Frame& frame, double seconds) {
+  if (failed_) return;
+  // The timer wraps at midnight; the recording's clock runs on.
+  if (have_pending_ && seconds + wrap_ < last_seconds_ - 43200) wrap_ += 86400;
+  last_seconds_ = seconds + wrap_;
+  if (frame.kind == FrameKind::kText && have_pending_ && pending_.from_surface) {
+    return;  // a display restored at the end: keep the last picture of the display
+  }
+  Picture picture = Convert(frame, last_seconds_);
+  if (have_pending_ && picture.source == pending_.source) return;
+
+  if (have_pending_ && (picture.width != pending_.width || picture.height != pending_.height)) {
+    // Another size: start again with this picture, in a new file.
+    file_->Close();
+    file_->target.Discard();
+    have_pending_ = false;
+    frames_written_ = 0;
+  }
+  if (!have_pending_) {
+    start_seconds_ = picture.seconds;
+    written_centiseconds_ = 0;
+    canvas_ = Picture{};
+    pending_ = std::move(picture);
+    have_pending_ = true;
+    return;
+  }
+  auto end = static_cast<int64_t>(std::llround((picture.seconds - start_seconds_) * 100));
+  int64_t delay = end - written_centiseconds_;
+  if (delay > 0) {
+    if (!Write(pending_, static_cast<int>(std::min<int64_t>(delay, 65535)))) return;
+    written_centiseconds_ = end;
+  }
+  // A picture replaced within the same hundredth of a second was never seen.
+  pending_ = std::move(picture);
+}
+
+bool GifRecorder::Open() {
+  int error = 0;
+  // Opened here rather than by giflib, which creates files readable by their owner only.
+  const int fd = file_->target.Open();
+  if (fd < 0) {
+    error_ = std::string("cannot write ") + path_ + ": " + std::strerror(errno);
+    failed_ = true;
+    return false;
+  }
+  file_->gif = EGifOpenFileHandle(fd, &error);
+  if (!file_->gif) {
+    close(fd);
+    file_->target.Discard();
+    error_ = std::string("cannot write ") + path_ + ": " + GifErrorString(error);
+    failed_ = true;
+    return false;
+  }
+  EGifSetGifVersion(file_->gif, true);
+  errno = 0;
+  if (EGifPutScreenDesc(file_->gif, pending_.width, pending_.height, 8, 0, nullptr) == GIF_ERROR) {
+    Fail();
+    return false;
+  }
+  // Play in a loop.
+  static const unsigned char kNetscape[] = "NETSCAPE2.0";
+  static const unsigned char kLoopForever[] = {1, 0, 0};
+  EGifPutExtensionLeader(file_->gif, APPLICATION_EXT_FUNC_CODE);
+  EGifPutExtensionBlock(file_->gif, 11, kNetscape);
+  EGifPutExtensionBlock(file_->gif, 3, kLoopForever);
+  EGifPutExtensionTrailer(file_->gif);
+  return true;
+}
+
+bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
+  if (!file_->gif && !Open()) return false;
+  errno = 0;  // what a failed write leaves there is its reason
+  // Only the rectangle that differs from the frames so far, when the palette
+  // is the same; with a new palette every pixel must be drawn again.
+  int left = 0, top = 0, right = picture.width - 1, bottom = picture.height - 1;
+  if (canvas_.palette == picture.palette && canvas_.indices.size() == picture.indices.size()) {
+    left = picture.width, top = picture.height, right = -1, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+      const uint8_t* a = &picture.indices[static_cast<std::size_t>(y) * picture.width];
+      const uint8_t* b = &canvas_.indices[static_cast<std::size_t>(y) * picture.width];
+      if (std::memcmp(a, b, picture.width) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      for (int x = 0; x < picture.width; ++x) {
+        if (a[x] != b[x]) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    if (right < 0) left = top = right = bottom = 0;  // the same picture again: one pixel
+  }
+
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = delay_centiseconds;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  bool ok = EGifPutExtension(file_->gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR;
+
+  std::array<GifColorType, 256> colours{};
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
+  }
+  ColorMapObject* map = GifMakeMapObject(256, colours.data());
+  int width = right - left + 1, height = bottom - top + 1;
+  ok = ok && EGifPutImageDesc(file_->gif, left, top, width, height, false, map) != GIF_ERROR;
+  GifFreeMapObject(map);
+  std::vector<GifPixelType> row(static_cast<std::size_t>(width));
+  for (int y = top; ok && y <= bottom; ++y) {
+    std::memcpy(row.data(), &picture.indices[static_cast<std::size_t>(y) * picture.width + left], row.size());
+    ok = EGifPutLine(file_->gif, row.data(), width) != GIF_ERROR;
+  }
+  if (!ok) {
+    Fail();
+    return false;
+  }
+  canvas_ = picture;
+  ++frames_written_;
+  return true;
+}
+
+void GifRecorder::Fail() {
+  // giflib's own reason ("Failed to write to given file") says less than the system's.
+  const int system_error = errno;
+  failed_ = true;
+  error_ = "cannot write " + path_;
+  if (system_error != 0) error_ += std::string(": ") + std::strerror(system_error);
+  file_->Close();
+  file_->target.Discard();
+}
+
+bool GifRecorder::Finish(std::string& error) {
+  if (!failed_ && have_pending_) Write(pending_, kHoldLastFrameCentiseconds);
+  have_pending_ = false;
+  if (file_->gif && !failed_) {
+    errno = 0;
+    if (!file_->Close() || !file_->target.Commit()) Fail();
+  }
+  error = error_;
+  return !failed_;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,202 @@
+#include "platform/host/options/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/headless/headless_run.h"
+#include "platform/host/run/session.h"
+#include "tests/support/test_folder.h"
+
+namespace platform::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<Options> Parse(std::vector<std::string> args, std::string& error) {
+  std::vector<const char*> argv{"prog"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(OptionsTest, ParsesEachOption) {
+  TestFolder temp;
+  fs::path folder = temp.path();
+  std::string error;
+  auto options = Parse({"--headless", "--keys", "a esc", "--shot", "s.png", "--dump", "d.raw", "--shots", "dir",
+                        "--time", "100.5", "--drive", "d=" + folder.string(), "--drive", "E=" + folder.string(),
+                        "--data", folder.string(), "--record", "r.gif", "--scale", "4", "--help"},
+                       error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->headless);
+  EXPECT_EQ(options->keys, "a esc");
+  EXPECT_EQ(options->shot, "s.png");
+  EXPECT_EQ(options->dump, "d.raw");
+  EXPECT_EQ(options->shots, "dir");
+  EXPECT_EQ(options->time, 100.5);
+  ASSERT_EQ(options->drives.size(), 2u);
+  EXPECT_EQ(options->drives[0], std::make_pair('D', folder.string()));
+  EXPECT_EQ(options->drives[1], std::make_pair('E', folder.string()));
+  EXPECT_EQ(options->data, folder.string());
+  EXPECT_EQ(options->record, "r.gif");
+  EXPECT_EQ(options->scale, 4);
+  EXPECT_TRUE(options->help);
+
+  options = Parse({"--time", ".5"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->time, 0.5);
+  options = Parse({"--window", "--time=0", "--scale=16"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->window);
+  EXPECT_EQ(options->time, 0.0);
+  EXPECT_EQ(options->scale, 16);
+  options = Parse({"--fullscreen", "--scale", "1"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->fullscreen);
+  EXPECT_FALSE(options->time);
+  EXPECT_EQ(options->scale, 1);
+  EXPECT_EQ(options->speed, 1);
+  for (auto [text, speed] : {std::pair{"0.5", 0.5}, std::pair{"4", 4.0}, std::pair{"max", kMaxSpeed}}) {
+    options = Parse({"--speed", text}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->speed, speed) << text;
+  }
+  EXPECT_EQ(options->machine, &kDefaultMachine);
+  for (const PeriodMachine* machine : kPeriodMachines) {
+    options = Parse({"--machine", std::string(machine->name)}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->machine, machine) << machine->name;
+  }
+}
+
+TEST(OptionsTest, RejectsBadOptionsWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"extra"}, "unknown option 'extra'"},
+      {{"--keys"}, "missing value for --keys"},
+      {{"--shot"}, "missing value for --shot"},
+      {{"--shot", ""}, "missing value for --shot"},
+      {{"--dump="}, "missing value for --dump"},
+      {{"--time"}, "missing value for --time"},
+      {{"--time", "abc"}, "--time: bad number 'abc'"},
+      {{"--time", "-1"}, "--time: bad number '-1'"},
+      {{"--time", "86400"}, "--time: bad number '86400'"},
+      {{"--time", "5x"}, "--time: bad number '5x'"},
+      {{"--time", "nan"}, "--time: bad number 'nan'"},
+      {{"--time", " 5"}, "--time: bad number ' 5'"},
+      {{"--time", "0x10"}, "--time: bad number '0x10'"},
+      {{"--time", "1e3"}, "--time: bad number '1e3'"},
+      {{"--time", "+5"}, "--time: bad number '+5'"},
+      {{"--time", "."}, "--time: bad number '.'"},
+      {{"--time", "1.2.3"}, "--time: bad number '1.2.3'"},
+      {{"--scale", "0"}, "--scale: bad number '0'"},
+      {{"--scale", "17"}, "--scale: bad number '17'"},
+      {{"--scale", "2.5"}, "--scale: bad number '2.5'"},
+      {{"--speed", "0"}, "--speed: bad value '0' (a number from 0.001 to 1000, or max)"},
+      {{"--speed", "-2"}, "--speed: bad value '-2'"},
+      {{"--speed", "fast"}, "--speed: bad value 'fast'"},
+      {{"--speed", "inf"}, "--speed: bad value 'inf'"},
+      {{"--speed"}, "missing value for --speed"},
+      {{"--machine", "486"}, "--machine: unknown machine '486' (386sx-16, 486dx2-66 or pentium-100)"},
+      {{"--machine", "486DX2-66"}, "--machine: unknown machine '486DX2-66'"},
+      {{"--machine"}, "missing value for --machine"},
+      {{"--drive", "D"}, "--drive: expected L=DIR"},
+      {{"--drive", "1=/tmp"}, "--drive: expected L=DIR"},
+      {{"--drive", "D=/no/such/folder"}, "--drive: no such folder"},
+      {{"--data", "/no/such/folder"}, "--data: no such folder"},
+      // An output place that cannot be written is a bad option: the run would be lost.
+      {{"--shot", "/no/such/folder/s.png"}, "--shot: no such folder '/no/such/folder'"},
+      {{"--dump=/no/such/folder/d.raw"}, "--dump: no such folder '/no/such/folder'"},
+      {{"--record", "/nonexistent/r.gif"}, "--record: no such folder '/nonexistent'"},
+      {{"--shot", "."}, "--shot: '.' is a folder"},
+      {{"--dump", "/no/such/folder/"}, "--dump: '/no/such/folder/' names a folder"},
+      {{"--shots", "/nonexistent/dir"}, "--shots: no such folder '/nonexistent'"},  // only DIR itself is made
+      {{"--shots", "/dev/null"}, "--shots: '/dev/null' is not a folder"},
+      {{"--keys", "a hello"}, "--keys: unknown key 'hello'"},
+      {{"--headless=1"}, "--headless takes no value"},
+      {{"--window", "--fullscreen"}, "--window and --fullscreen exclude each other"},
+      {{"--headless", "--window"}, "--headless and --window exclude each other"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error)) << c.args[0];
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.args[0] << " -> " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// --speed from a thousandth to a thousand, or max; at and beyond the limits.
+// A run with a speed outside them does not start: status 2 and one line.
+TEST(OptionsTest, SpeedsFromAThousandthToAThousandOrMax) {
+  struct Case {
+    const char* text;
+    double speed;  // 0: refused
+  };
+  const Case cases[] = {
+      {"0.001", 0.001},     {"1000", 1000},   {"1000.0", 1000}, {".001", 0.001}, {"max", kMaxSpeed},
+      {"0.0009", 0},        {"0.000999", 0},  {"1000.1", 0},    {"1000.0000001", 0},
+      {"0.000000000001", 0}, {"1e3", 0},      {"1e-3", 0},      {"100000000000000000000", 0},
+      {"MAX", 0},           {"0", 0},
+  };
+  bool ran = false;
+  auto run = [&](Machine&, const Options&) { ran = true; };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto options = Parse({"--speed", c.text}, error);
+    if (c.speed != 0) {
+      ASSERT_TRUE(options) << c.text << ": " << error;
+      EXPECT_EQ(options->speed, c.speed) << c.text;
+      continue;
+    }
+    EXPECT_FALSE(options) << c.text;
+    HeadlessRun result = RunHeadless("prog", "", run, {"--speed", c.text});
+    EXPECT_EQ(result.exit_status, 2) << c.text;
+    EXPECT_EQ(result.error_output, std::string("prog: --speed: bad value '") + c.text +
+                                       "' (a number from 0.001 to 1000, or max)\nTry 'prog --help' for the options.\n");
+  }
+  EXPECT_FALSE(ran);
+}
+
+// Bad options and --help end the run before the program starts.
+TEST(OptionsTest, ExitStatusesBeforeTheRun) {
+  bool ran = false;
+  auto run = [&](Machine&, const Options&) { ran = true; };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, 2, "prog: unknown option '--frobnicate'"},
+      {{"--time"}, 2, "prog: missing value for --time"},
+      {{"--scale", "x"}, 2, "prog: --scale: bad number 'x' (a whole number from 1 to 16)"},
+      {{"--keys", "nokey"}, 2, "prog: --keys: unknown key 'nokey' in key script"},
+      {{"--shots", "/nonexistent/dir"}, 2, "prog: --shots: no such folder '/nonexistent'"},
+      {{"--machine", "vax"}, 2, "prog: --machine: unknown machine 'vax' (386sx-16, 486dx2-66 or pentium-100)"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun result = RunHeadless("prog", "", run, c.args);
+    EXPECT_EQ(result.exit_status, c.status) << c.args[0];
+    EXPECT_EQ(result.error_output, std::string(c.first_line) + "\nTry 'prog --help' for the options.\n");
+  }
+  for (const char* asked : {"--help", "-h"}) {
+    HeadlessRun help = RunHeadless("prog", "", run, {asked});
+    EXPECT_EQ(help.exit_status, 0) << asked;
+    EXPECT_EQ(help.error_output, "") << asked;
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_NE(UsageText("prog").find("--drive L=DIR"), std::string::npos);
+  EXPECT_NE(UsageText("prog").find("--machine NAME"), std::string::npos);
+  EXPECT_NE(UsageText("prog").find("386sx-16, 486dx2-66 or pentium-100"), std::string::npos);
+}
+
+
+}  // namespace
+}  // namespace platform::host

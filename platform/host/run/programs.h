@@ -1,0 +1,42 @@
+// What a host knows of a program: its name, the folder it came with and its
+// entry, for a DOS program and for one of the windowed system (maze_window).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/forms/files.h"
+#include "platform/host/options/options.h"
+#include "platform/machine/machine.h"
+#include "platform/runtime/runtime.h"
+
+namespace platform::host {
+
+struct DosProgramInfo {
+  const char* name;        // "flipbook": in usage texts and error reports
+  const char* data_folder; // the program's data folder ("" for none); flipbook's drive D
+  DosProgram entry;
+};
+
+// A windowed system's program: its entry gets the machine, the program's
+// folder and the reader of its bitmap files.
+using WindowsProgram = void (*)(Machine& machine, const std::string& folder, forms::BitmapReader reader);
+
+struct WindowsProgramInfo {
+  const char* name;         // "maze_window": in usage texts and error reports
+  const char* data_folder;  // the folder it came with; its folder unless --data names another
+  WindowsProgram entry;
+};
+
+// A program as the run sequence calls it: the machine and the parsed options.
+using ProgramRun = std::function<void(Machine&, const Options&)>;
+
+// A DOS program's entry as a ProgramRun: the run time on the machine, then the entry.
+ProgramRun DosRun(DosProgram entry);
+
+// A windowed system's entry as a ProgramRun: the folder the options name, and `reader`.
+inline ProgramRun WindowsRun(WindowsProgram entry, forms::BitmapReader reader) {
+  return [entry, reader](Machine& machine, const Options& options) { entry(machine, options.data, reader); };
+}
+
+}  // namespace platform::host

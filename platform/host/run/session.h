@@ -1,0 +1,35 @@
+// The run sequence every host shares: options, drives, the program, what the
+// options ask for at the end, the error report and the exit status.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/host/formats/picture_outputs.h"
+#include "platform/host/options/options.h"
+#include "platform/host/run/programs.h"
+#include "platform/host/run/session_host.h"
+
+namespace platform::host {
+
+// Parses the options. Returns the exit status when the run ends here: 0 after
+// --help or -h (usage on `out`; 1 when it could not be written), 2 after a bad
+// option (on `err`, a line with the reason and one pointing to --help).
+std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
+                                Options& options, std::ostream& out, std::ostream& err);
+
+// The data folder of a run: the program's installed one beside its
+// executable, else the one it was built with (`data_folder`, "" for none).
+std::string DataFolderOfRun(const std::string& program_name, const std::string& data_folder);
+
+// Runs the program on the host: maps the drives, calls `run`, writes the
+// outputs, reports a run-time error and each output not written, a line each.
+// `data_folder` is drive D and the program's folder unless --data named another.
+// Returns the exit status: 128 + N when stop signal N came (stop_signals.h),
+// else 1 after an error or an output not written, else 0.
+int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,
+               const std::string& program_name, const std::string& data_folder,
+               const ProgramRun& run, std::ostream& err);
+
+}  // namespace platform::host

@@ -1,0 +1,21 @@
+// The host a run is made with, as the run sequence sees it.
+#pragma once
+
+#include <string>
+
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+
+namespace platform::host {
+
+// The machine's Host and what the run sequence needs of it besides.
+class SessionHost : public Host {
+ public:
+  // The machine made on this host, before the program starts.
+  virtual void Attach(Machine&) {}
+  // After a run-time error: shows the report line on the screen (a window
+  // until a key is pressed or it is closed); a headless host shows nothing.
+  virtual void ShowError(Machine&, const std::string&) {}
+};
+
+}  // namespace platform::host

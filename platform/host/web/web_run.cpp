@@ -1,0 +1,166 @@
+// The browser build's entry points, called by the page (web/page.js): a run
+// of a program in the canvas, the keys the page hands in while it runs, a run
+// by the headless rules (virtual timer, the key script, the end of the script
+// ends the run), and the raw picture and the error output of the last run for
+// the page to read out of the module's memory.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/formats/bitmap_file.h"
+#include "platform/host/headless/headless_run.h"
+#include "platform/host/run/session.h"
+#include "platform/host/web/web_host.h"
+#include "platform/host/web/web_programs.h"
+
+namespace {
+
+using namespace platform::host;
+
+HeadlessRun last_run;
+WebHost* running = nullptr;  // the host of the program running in the canvas
+bool page_hidden = false;    // the page is in the background
+
+// A program of the module by name: its data folder and its run.
+struct WebProgram {
+  const char* name;
+  const char* data_folder;
+  ProgramRun run;
+};
+
+std::optional<WebProgram> FindProgram(std::string_view name) {
+  for (const DosProgramInfo& program : WebPrograms()) {
+    if (name == program.name) return WebProgram{program.name, program.data_folder, DosRun(program.entry)};
+  }
+  for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
+    if (name == program.name) {
+      return WebProgram{program.name, program.data_folder, WindowsRun(program.entry, &ReadBitmapFile)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The page learns that the run in the canvas has ended (the promise of an
+// asynchronous call does not always settle in this emscripten).
+EM_JS(void, PageRunEnded, (int status, const char* error), {
+  Module.runEnded(status, UTF8ToString(error));
+});
+// The same for a run by the headless rules.
+EM_JS(void, PageHeadlessRunEnded, (int status), {
+  Module.headlessRunEnded(status);
+});
+
+// A run by the headless rules computes as fast as it can, for as long as its
+// script lasts (hours, for a long one): it gives the browser its turn after
+// every kWorkMilliseconds of real time, so that the page keeps answering.
+constexpr double kWorkMilliseconds = 30;
+
+class Breather {
+ public:
+  Breather() : last_(emscripten_get_now()) {}
+  void operator()() {
+    if (emscripten_get_now() - last_ < kWorkMilliseconds) return;
+    emscripten_sleep(0);
+    last_ = emscripten_get_now();
+  }
+
+ private:
+  double last_;
+};
+
+// A key by its name in a key script ("esc", "up", "f1") or as the character it types.
+std::optional<platform::Key> KeyNamed(std::string_view name) {
+  if (name.size() == 1) return platform::KeyForCharacter(name[0]);
+  return platform::KeyForName(name);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program NAME with the key script and, unless they are empty, the
+// timer starting at `time` seconds and a DOS drive as --drive L=DIR gives it
+// (a folder of the page's file system), giving the browser its turn now and
+// then. Then calls the page's headlessRunEnded with the exit status: 0, 1
+// after a run-time error, 2 for a bad option or an unknown program.
+EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* keys, const char* time,
+                                                  const char* drive) {
+  last_run = {};
+  const std::optional<WebProgram> program = FindProgram(name);
+  if (!program) {
+    last_run.exit_status = 2;
+    last_run.error_output = std::string("no program named ") + name + "\n";
+  } else {
+    std::vector<std::string> args{"--keys", keys};
+    if (*time != '\0') args.insert(args.end(), {"--time", time});
+    if (*drive != '\0') args.insert(args.end(), {"--drive", drive});
+    last_run = RunHeadless(program->name, program->data_folder, program->run, args, Breather());
+  }
+  PageHeadlessRunEnded(last_run.exit_status);
+}
+
+// Runs the program NAME in the page's canvas until it ends, or the page ends
+// it (pagedemos_close); then calls the page's runEnded with the exit status
+// and the error output. The run gives the browser its turn while it waits.
+EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name) {
+  last_run = {};
+  const std::optional<WebProgram> program = FindProgram(name);
+  if (!program || running != nullptr) {
+    last_run.exit_status = 2;
+    last_run.error_output = std::string(program ? "a program is running already" : "no program named ") +
+                            (program ? "" : name) + "\n";
+    return last_run.exit_status;
+  }
+  Options options;
+  const std::string data = DataFolderOfRun(program->name, program->data_folder);
+  PictureOutputs outputs(options, /*keep=*/false);
+  WebHost host(outputs);
+  host.SetHidden(page_hidden);
+  running = &host;
+  std::ostringstream err;
+  last_run.exit_status = RunSession(host, outputs, options, program->name, data, program->run, err);
+  running = nullptr;
+  last_run.error_output = err.str();
+  PageRunEnded(last_run.exit_status, last_run.error_output.c_str());
+  return last_run.exit_status;
+}
+
+// From the page while a program runs: a key typed (by name or character), a
+// key pressed or released and the mouse's left button on a pixel of the
+// picture (for the windowed system), the run ended, the page hidden or shown.
+EMSCRIPTEN_KEEPALIVE void pagedemos_type(const char* name) {
+  if (running == nullptr) return;
+  if (const auto key = KeyNamed(name)) running->TypeKey(*key);
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_key_event(int down, const char* name) {
+  if (running == nullptr) return;
+  if (const auto key = KeyNamed(name)) {
+    running->PushEvent({down ? platform::InputEvent::Kind::kKeyDown : platform::InputEvent::Kind::kKeyUp, *key});
+  }
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_mouse(int down, int x, int y, int clicks) {
+  if (running == nullptr) return;
+  using Kind = platform::InputEvent::Kind;
+  running->PushEvent({down ? Kind::kMouseDown : Kind::kMouseUp, platform::Key{}, x, y, down ? clicks : 0});
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_close() {
+  if (running != nullptr) running->Close();
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_set_hidden(int hidden) {
+  page_hidden = hidden != 0;
+  if (running != nullptr) running->SetHidden(page_hidden);
+}
+
+// The raw picture the last run ended on (as --dump writes it), and its size.
+EMSCRIPTEN_KEEPALIVE const uint8_t* pagedemos_dump() { return last_run.dump.data(); }
+EMSCRIPTEN_KEEPALIVE int pagedemos_dump_size() { return static_cast<int>(last_run.dump.size()); }
+
+// What the last run wrote to standard error.
+EMSCRIPTEN_KEEPALIVE const char* pagedemos_error_output() { return last_run.error_output.c_str(); }
+
+}  // extern "C"

@@ -1,0 +1,523 @@
+#include "platform/host/window/window_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/host/run/error_screen.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/formats/picture_files.h"
+#include "platform/host/run/stop_signals.h"
+#include "platform/machine/beam.h"
+#include "platform/machine/errors.h"
+#include "platform/runtime/runtime.h"
+
+namespace platform::host {
+
+namespace {
+
+// Seconds since local midnight now, from the system clock.
+double LocalSecondsSinceMidnight() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+// The keys the BIOS gives as more than a character (and the editing keys),
+// by SDL's key code.
+std::optional<Key> SpecialKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE: return keys::kEscape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return keys::kEnter;
+    case SDLK_TAB: return keys::kTab;
+    case SDLK_BACKSPACE: return keys::kBackspace;
+    case SDLK_UP: return keys::kUp;
+    case SDLK_DOWN: return keys::kDown;
+    case SDLK_LEFT: return keys::kLeft;
+    case SDLK_RIGHT: return keys::kRight;
+    case SDLK_HOME: return keys::kHome;
+    case SDLK_END: return keys::kEnd;
+    case SDLK_PAGEUP: return keys::kPageUp;
+    case SDLK_PAGEDOWN: return keys::kPageDown;
+    default: break;
+  }
+  if (code >= SDLK_F1 && code <= SDLK_F12) return keys::Function(static_cast<int>(code - SDLK_F1) + 1);
+  return std::nullopt;
+}
+
+// A key as the windowed system's key events name it: the special keys, the
+// blank, letters and digits.
+std::optional<Key> EventKey(SDL_Keycode code) {
+  if (auto key = SpecialKey(code)) return key;
+  if (code == SDLK_SPACE) return keys::kSpace;
+  if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9))
+    return KeyForCharacter(static_cast<char>(code));
+  return std::nullopt;
+}
+
+// The largest rectangle of the given shape inside the output, centred. With
+// `whole`, a whole multiple of the shape where one fits.
+SDL_Rect Fit(int output_width, int output_height, int width, int height, bool whole) {
+  SDL_Rect rect{0, 0, output_width, output_height};
+  if (width <= 0 || height <= 0 || output_width <= 0 || output_height <= 0) return rect;
+  int times = std::min(output_width / width, output_height / height);
+  if (whole && times >= 1) {
+    rect.w = width * times;
+    rect.h = height * times;
+  } else if (int64_t{output_width} * height > int64_t{output_height} * width) {
+    rect.h = output_height;
+    rect.w = static_cast<int>(int64_t{output_height} * width / height);
+  } else {
+    rect.w = output_width;
+    rect.h = static_cast<int>(int64_t{output_width} * height / width);
+  }
+  rect.x = (output_width - rect.w) / 2;
+  rect.y = (output_height - rect.h) / 2;
+  return rect;
+}
+
+// Whether SDL came up drawing nowhere, which it does without a display; only
+// when asked for (SDL_VIDEODRIVER) is that wanted, as in tests.
+bool DrawsNowhere() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return driver && !(asked && *asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// An X display that is named but refuses the connection for a moment (a
+// desktop still starting, or one busy with other programs) is tried again,
+// alone, for up to a second before the run gives up.
+constexpr int kDisplayTries = 10;
+constexpr std::chrono::milliseconds kDisplayRetry{100};
+
+}  // namespace
+
+void WindowHost::OpenDisplay() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot open a window (") + SDL_GetError() + "); try --headless");
+  if (!DrawsNowhere()) return;
+  SDL_Quit();
+  if (SDL_getenv("DISPLAY")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    for (int tries = 0; tries < kDisplayTries; ++tries) {
+      std::this_thread::sleep_for(kDisplayRetry);
+      if (SDL_Init(SDL_INIT_VIDEO) == 0) return;
+    }
+  }
+  throw std::runtime_error("cannot open a window: no display; try --headless");
+}
+
+WindowHost::WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs)
+    : options_(options), program_name_(std::move(program_name)), outputs_(outputs) {
+  std::string error;
+  if (auto tokens = ParseKeyScript(options.keys, error)) script_ = KeyScript(std::move(*tokens));
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A click that brings the window the focus also acts, as on the windowed
+  // system; otherwise SDL drops a press that arrives with the focus.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  OpenDisplay();
+  timer_start_ = Clock::now();
+  timer_start_seconds_ = options.time ? *options.time : LocalSecondsSinceMidnight();
+  wanted_fullscreen_ = options.fullscreen;
+}
+
+WindowHost::~WindowHost() {
+  texture_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+double WindowHost::SecondsSinceMidnight() {
+  double elapsed = std::chrono::duration<double>(Clock::now() - timer_start_).count();
+  return std::fmod(timer_start_seconds_ + elapsed, 86400.0);
+}
+
+WindowHost::Layout WindowHost::LayoutOf(const Frame& frame) {
+  if (frame.kind != FrameKind::kRgb565 || frame.width <= 0 || frame.height <= 0) return Layout{};
+  return Layout{frame.exclusive ? Layout::Kind::kExclusive : Layout::Kind::kForm, frame.width, frame.height};
+}
+
+void WindowHost::WindowSizeFor(const Layout& layout, int& width, int& height) const {
+  // A display mode fills a 4:3 monitor, as the PC's 320 x 200 does (320 x 240
+  // a scale step); a form is shown at its own size.
+  int base_width = layout.kind == Layout::Kind::kPc ? 320 : layout.width;
+  int base_height = layout.kind == Layout::Kind::kForm ? layout.height : base_width * 3 / 4;
+  // Never larger than the usable part of the screen; the host's own choice,
+  // three times the picture, leaves a margin round it.
+  SDL_Rect usable{0, 0, 0, 0};
+  const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  int scale = options_.scale != 0 ? options_.scale : 3;
+  const int room_width = options_.scale != 0 ? usable.w : usable.w * 9 / 10;
+  const int room_height = options_.scale != 0 ? usable.h : usable.h * 9 / 10;
+  while (known && scale > 1 && (base_width * scale > room_width || base_height * scale > room_height)) --scale;
+  width = base_width * scale;
+  height = base_height * scale;
+  if (known) {
+    // Even at 1 x a picture may be larger than a small screen: then it is scaled down to fit, at its shape.
+    const SDL_Rect fit = Fit(usable.w, usable.h, width, height, false);
+    width = std::min(width, fit.w);
+    height = std::min(height, fit.h);
+  }
+}
+
+void WindowHost::PlaceWindow(const Layout& layout) {
+  int width = 0;
+  int height = 0;
+  WindowSizeFor(layout, width, height);
+  SDL_SetWindowSize(window_, width, height);
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void WindowHost::OpenWindow(const Frame& frame) {
+  layout_ = LayoutOf(frame);
+  int width = 0;
+  int height = 0;
+  WindowSizeFor(layout_, width, height);
+  fullscreen_ = wanted_fullscreen_ || (layout_.kind == Layout::Kind::kExclusive && !options_.window);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(program_name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
+  if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  texture_ = std::make_unique<FrameTexture>(renderer_);
+  SDL_StartTextInput();
+}
+
+void WindowHost::SetFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  fullscreen_ = on;
+  // Back in a window: the size of what is shown now, not of what was shown
+  // before the full screen, inside the screen.
+  if (!on) PlaceWindow(layout_);
+  needs_redraw_ = true;
+}
+
+void WindowHost::UseLayout(const Layout& layout) {
+  if (layout == layout_) return;
+  bool was_exclusive = layout_.kind == Layout::Kind::kExclusive;
+  layout_ = layout;
+  if (layout.kind == Layout::Kind::kExclusive && !options_.window) {
+    SetFullscreen(true);
+  } else {
+    if (was_exclusive) SetFullscreen(wanted_fullscreen_);
+    if (!fullscreen_) PlaceWindow(layout);
+  }
+  needs_redraw_ = true;
+}
+
+void WindowHost::Show(const Frame& frame) {
+  if (!window_) OpenWindow(frame);
+  UseLayout(LayoutOf(frame));
+  // A form's caption is the window's title, as the system's frame shows it; otherwise the program's name.
+  const std::string title = frame.kind == FrameKind::kRgb565 && !frame.exclusive && !frame.title.empty()
+                                ? std::string(frame.title)
+                                : program_name_;
+  if (title != title_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+  }
+  SDL_Texture* texture = texture_->Update(frame);
+  if (texture_->Unchanged() && !needs_redraw_) return;  // the window shows this picture already
+  int output_width = 0;
+  int output_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  // The PC's picture and a display mode of another shape fill a 4:3 monitor;
+  // a 4:3 mode and a form are scaled by whole multiples where they fit.
+  const bool four_by_three = layout_.width * 3 == layout_.height * 4;
+  if (layout_.kind == Layout::Kind::kPc || (layout_.kind == Layout::Kind::kExclusive && !four_by_three))
+    target_ = Fit(output_width, output_height, 4, 3, false);
+  else
+    target_ = Fit(output_width, output_height, layout_.width, layout_.height, true);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target_);
+  SDL_RenderPresent(renderer_);
+  needs_redraw_ = false;
+}
+
+void WindowHost::RedrawIfNeeded(const Frame& frame) {
+  if (needs_redraw_ || !window_) Show(frame);
+}
+
+int64_t WindowHost::Now(const MachineClock&) { return Clock::now().time_since_epoch() / std::chrono::nanoseconds(1); }
+
+void WindowHost::SleepUntil(int64_t deadline, const Frame& shown, MachineClock&) {
+  // SDL waits for an event in whole milliseconds; the rest of the last one is slept plainly.
+  const Clock::time_point until{std::chrono::nanoseconds(deadline)};
+  const auto wait = std::chrono::floor<std::chrono::milliseconds>(until - Clock::now()).count();
+  SDL_Event event;
+  if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1)
+    Handle(event, shown);
+  else
+    std::this_thread::sleep_until(until);
+  Pump(shown);
+  RedrawIfNeeded(shown);
+}
+
+void WindowHost::ScanOut(const Frame& shown, int64_t) {
+  if (shown.kind == FrameKind::kRgb565) return;
+  // The beam's picture is what it has read by the machine's time.
+  if (shown.beam && machine_clock_) shown.beam->CatchUp(machine_clock_->now());
+  Show(shown);
+}
+
+void WindowHost::Look(const Frame& frame, MachineClock& clock) {
+  PumpIfDue(frame);
+  pacer_.ScanOutIfDue(frame, clock);
+  RedrawIfNeeded(frame);
+}
+
+void WindowHost::PumpIfDue(const Frame& frame) {
+  if (Clock::now() - last_pump_ >= kPumpInterval) Pump(frame);
+}
+
+void WindowHost::Pump(const Frame& frame) {
+  last_pump_ = Clock::now();
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
+  if (closed_) throw ProgramClosed{};
+  EndRunIfStopSignal();
+}
+
+void WindowHost::PushKey(const Key& key) {
+  // While the key script lasts, its keys alone are typed.
+  if (keyboard_ && !ScriptActive()) keyboard_->Push(key);  // a full buffer drops the key
+}
+
+void WindowHost::PushEvent(const InputEvent& event) {
+  // Queued even before the program first asks for events: a key typed as soon
+  // as its window shows reaches it, as on a desktop. Programs that read the
+  // keyboard never ask, and the queue stays at its bound.
+  if (!ScriptActive() && events_.size() < kMaxQueuedEvents) events_.push_back(event);
+}
+
+void WindowHost::PushMouse(const InputEvent& event) {
+  PushEvent(event);
+  if (!events_wanted_ && !ScriptActive() && mouse_.size() < kMaxQueuedEvents) mouse_.push_back(event);
+}
+
+bool WindowHost::FramePixel(int window_x, int window_y, int& x, int& y) const {
+  if (target_.w <= 0 || target_.h <= 0) return false;
+  // Window points to the renderer's pixels, then through the scaling to the frame's pixels.
+  int window_width = 1;
+  int window_height = 1;
+  int output_width = 1;
+  int output_height = 1;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  const int64_t px = int64_t{window_x} * output_width / std::max(window_width, 1) - target_.x;
+  const int64_t py = int64_t{window_y} * output_height / std::max(window_height, 1) - target_.y;
+  const int frame_width = layout_.kind == Layout::Kind::kPc ? kScreenWidth : layout_.width;
+  const int frame_height = layout_.kind == Layout::Kind::kPc ? kScreenHeight : layout_.height;
+  x = static_cast<int>(std::clamp<int64_t>(px, 0, target_.w - 1) * frame_width / target_.w);
+  y = static_cast<int>(std::clamp<int64_t>(py, 0, target_.h - 1) * frame_height / target_.h);
+  return px >= 0 && py >= 0 && px < target_.w && py < target_.h;
+}
+
+void WindowHost::CollectMouse(std::deque<InputEvent>& events) {
+  while (!mouse_.empty()) {
+    events.push_back(mouse_.front());
+    mouse_.pop_front();
+  }
+}
+
+void WindowHost::TakeFocus() {
+  if (!window_) return;
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+}
+
+void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        needs_redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      needs_redraw_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are lost with their pixels; the next picture makes them afresh, whole.
+      if (renderer_) texture_ = std::make_unique<FrameTexture>(renderer_);
+      needs_redraw_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& keysym = event.key.keysym;
+      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+        if (!event.key.repeat) {
+          wanted_fullscreen_ = !fullscreen_;
+          SetFullscreen(wanted_fullscreen_);
+        }
+        break;
+      }
+      if (keysym.sym == SDLK_F5 && (keysym.mod & KMOD_CTRL)) {
+        if (!event.key.repeat) SaveScreenshot(frame);
+        break;
+      }
+      if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
+      if (!event.key.repeat) {
+        if (auto key = EventKey(keysym.sym)) PushEvent({InputEvent::Kind::kKeyDown, *key});
+      }
+      break;
+    }
+    case SDL_KEYUP:
+      if (auto key = EventKey(event.key.keysym.sym)) PushEvent({InputEvent::Kind::kKeyUp, *key});
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = event.text.text; *c; ++c) {
+        if (*c >= ' ' && *c < 127) PushKey(KeyForCharacter(*c));
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      int x = 0;
+      int y = 0;
+      // A press counts only on the picture; the release of a press that
+      // counted anywhere, so that the press always ends.
+      const bool on_picture = FramePixel(event.button.x, event.button.y, x, y);
+      if (down ? !on_picture : !mouse_held_) break;
+      mouse_held_ = down;
+      InputEvent mouse{down ? InputEvent::Kind::kMouseDown : InputEvent::Kind::kMouseUp, Key{}, x, y};
+      if (down) mouse.clicks = event.button.clicks >= 2 ? 2 : 1;
+      PushMouse(mouse);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+      if (notches != 0) PushMouse({InputEvent::Kind::kWheel, Key{}, 0, notches});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowHost::SaveScreenshot(const Frame& frame) {
+  if (!HasPicture(frame)) return;
+  for (; next_screenshot_ <= 9999; ++next_screenshot_) {
+    char name[32];
+    std::snprintf(name, sizeof name, "-%04d.png", next_screenshot_);
+    std::string file = program_name_ + name;
+    try {
+      if (WritePngIfNew(file, frame)) {
+        std::cout << program_name_ << ": saved " << file << std::endl;
+        ++next_screenshot_;
+        return;
+      }
+    } catch (const std::exception& error) {
+      std::cerr << program_name_ << ": " << error.what() << std::endl;
+      return;
+    }
+  }
+}
+
+void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
+  while (buffer.Empty()) {
+    SDL_Event event;
+    // Sleeps until an event arrives; the timeout only bounds the sleep.
+    if (SDL_WaitEventTimeout(&event, 500) == 1) Handle(event, frame);
+    Pump(frame);  // the rest of what has arrived; throws when the window was closed
+    if (needs_redraw_) Show(frame);
+  }
+}
+
+void WindowHost::Attach(Machine& machine) {
+  keyboard_ = &machine.keyboard();
+  machine_clock_ = &machine.clock();
+  pacer_.Start(machine.clock());
+}
+
+void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
+  keyboard_ = &buffer;
+  if (read == KeyRead::kPoll) {
+    Look(shown, clock);
+    if (ScriptActive()) {
+      ScriptPoll(script_, buffer);
+      return;
+    }
+    pacer_.AfterLook(shown, clock, buffer.Empty());
+    return;
+  }
+  outputs_.AtWait(shown);
+  Pump(shown);
+  if (!buffer.Empty()) {
+    Look(shown, clock);
+    return;
+  }
+  // The picture the program waits on, as the beam shows it from the next scan-out on.
+  const Frame waited = Settled(shown);
+  Show(waited);
+  if (ScriptActive() && ScriptWait(script_, buffer)) return;
+  SleepForKey(buffer, waited);
+  pacer_.CatchUp(clock);
+}
+
+void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  events_wanted_ = true;
+  Look(shown, clock);
+  if (ScriptActive()) {
+    ScriptEvents(script_, events);
+    return;
+  }
+  const bool found_nothing = events_.empty();
+  while (!events_.empty()) {
+    events.push_back(events_.front());
+    events_.pop_front();
+  }
+  pacer_.AfterLook(shown, clock, found_nothing);
+}
+
+void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
+  Look(shown, clock);
+  pacer_.KeepPace(shown, clock);
+}
+
+void WindowHost::Idle(const Frame& shown, MachineClock& clock) { pacer_.Idle(shown, clock); }
+
+void WindowHost::Present(const Frame& shown, const MachineClock&) {
+  outputs_.Presented(shown);
+  Show(shown);
+}
+
+void WindowHost::ShowError(Machine& machine, const std::string& line) {
+  if (closed_) return;
+  try {
+    // The report in the built-in font on the 256-colour screen, until a key.
+    script_ = KeyScript();
+    Runtime runtime(machine);
+    DrawErrorScreen(runtime, line);
+    machine.keyboard().Clear();
+    Frame frame = Settled(machine.CurrentFrame());
+    Show(frame);
+    SleepForKey(machine.keyboard(), frame);
+  } catch (const ProgramClosed&) {
+  } catch (const std::exception& error) {
+    std::cerr << program_name_ << ": " << error.what() << std::endl;  // the report is on standard error already
+  }
+}
+
+}  // namespace platform::host

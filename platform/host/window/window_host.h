@@ -1,0 +1,123 @@
+// The host with a window (SDL2): the picture at 4:3 with sharp pixels, keys
+// from the PC keyboard (after those of --keys), the real timer. It keeps the
+// machine at the pace of its clock (times --speed): whenever the clock is
+// ahead of real time it sleeps, and it shows the 256-colour picture 70 times
+// a second as the display's beam last scanned it out.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/host/window/frame_texture.h"
+#include "platform/host/options/key_script.h"
+#include "platform/host/options/options.h"
+#include "platform/host/run/pacer.h"
+#include "platform/host/formats/picture_outputs.h"
+#include "platform/host/run/session_host.h"
+
+namespace platform::host {
+
+class WindowHost : public SessionHost, private PacedHost {
+ public:
+  // Starts SDL's video; throws std::runtime_error when there is no display.
+  // The window opens at the first picture.
+  WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void Attach(Machine& machine) override;
+  void ShowError(Machine& machine, const std::string& line) override;
+
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
+  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
+  void Sync(const Frame& shown, MachineClock& clock) override;
+  void Idle(const Frame& shown, MachineClock& clock) override;
+  void Present(const Frame& shown, const MachineClock& clock) override;
+  void CollectMouse(std::deque<InputEvent>& events) override;
+  void TakeFocus() override;
+  double SecondsSinceMidnight() override;
+
+  // How often at most the window's events are fetched.
+  static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // SDL with a real display; std::runtime_error when there is none.
+  static void OpenDisplay();
+  // How the window shows the frames of a kind: the 4:3 picture of the PC, a
+  // form in a window of its size, an exclusive display on the full screen.
+  struct Layout {
+    enum class Kind { kPc, kForm, kExclusive } kind = Kind::kPc;
+    int width = kScreenWidth;
+    int height = kScreenHeight;
+    friend bool operator==(const Layout&, const Layout&) = default;
+  };
+  static Layout LayoutOf(const Frame& frame);
+
+  void OpenWindow(const Frame& frame);
+  void UseLayout(const Layout& layout);
+  void WindowSizeFor(const Layout& layout, int& width, int& height) const;
+  // Gives the window the size of the layout and centres it on its screen.
+  void PlaceWindow(const Layout& layout);
+  void SetFullscreen(bool on);
+  void Show(const Frame& frame);
+  // Shows the picture when the window needs it drawn (opened, exposed, resized).
+  void RedrawIfNeeded(const Frame& frame);
+  // The pacer's side: real time, a sleep that the window's events end, a
+  // scan-out of the 256-colour picture (a 16-bit surface changes only when presented).
+  int64_t Now(const MachineClock& clock) override;
+  void SleepUntil(int64_t deadline, const Frame& shown, MachineClock& clock) override;
+  void ScanOut(const Frame& shown, int64_t time) override;
+  // At every look at the keys and every sync: the events and the scan-out when due.
+  void Look(const Frame& frame, MachineClock& clock);
+  void PumpIfDue(const Frame& frame);
+  void Pump(const Frame& frame);
+  void Handle(const SDL_Event& event, const Frame& frame);
+  // Sleeps until a real key arrives in the buffer, redrawing when the window needs it.
+  void SleepForKey(KeyboardBuffer& buffer, const Frame& frame);
+  void PushKey(const Key& key);
+  void PushEvent(const InputEvent& event);
+  // A mouse event: to the events of a program that hands them through, else to the mouse driver's queue.
+  void PushMouse(const InputEvent& event);
+  // The pixel of the frame under a point of the window (held to the picture's
+  // edge); false when the point lies outside the picture.
+  bool FramePixel(int window_x, int window_y, int& x, int& y) const;
+  void SaveScreenshot(const Frame& frame);
+  bool ScriptActive() const { return !script_.Done(); }
+
+  const Options& options_;
+  std::string program_name_;
+  PictureOutputs& outputs_;
+  KeyScript script_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<FrameTexture> texture_;
+  Layout layout_;
+  bool fullscreen_ = false;
+  bool wanted_fullscreen_ = false;  // the user's choice, outside exclusive displays
+  SDL_Rect target_{0, 0, 0, 0};     // where the picture lies in the window's pixels
+  bool needs_redraw_ = false;
+  bool closed_ = false;
+
+  KeyboardBuffer* keyboard_ = nullptr;
+  const MachineClock* machine_clock_ = nullptr;
+  bool events_wanted_ = false;       // the program hands events through
+  std::deque<InputEvent> events_;
+  std::deque<InputEvent> mouse_;     // the mouse driver's, for programs that read the keyboard
+  std::string title_;                // the window's title now
+  bool mouse_held_ = false;          // the left button went down on the picture
+  int next_screenshot_ = 0;
+
+  Clock::time_point last_pump_{};
+  Pacer pacer_{*this};
+  Clock::time_point timer_start_;
+  double timer_start_seconds_ = 0;
+};
+
+}  // namespace platform::host

@@ -1,0 +1,193 @@
+#include "platform/host/window/window_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/formats/picture_outputs.h"
+#include "platform/machine/errors.h"
+
+namespace platform::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+  void Open(std::vector<std::string> args) {
+    std::vector<const char*> argv{"prog"};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::string error;
+    options_ = *ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    outputs_ = std::make_unique<PictureOutputs>(options_, true);
+    host_ = std::make_unique<WindowHost>(options_, "prog", *outputs_);
+    machine_ = std::make_unique<Machine>(*host_);
+    host_->Attach(*machine_);
+  }
+  static void Type(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+  }
+  static void Press(SDL_Keycode code, Uint16 mod = 0, Uint8 repeat = 0) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = code;
+    event.key.keysym.mod = mod;
+    event.key.repeat = repeat;
+    SDL_PushEvent(&event);
+  }
+  static void Release(SDL_Keycode code) {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.keysym.sym = code;
+    SDL_PushEvent(&event);
+  }
+  static void Click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.button.button = button;
+      event.button.x = x;
+      event.button.y = y;
+      SDL_PushEvent(&event);
+    }
+  }
+  void TearDown() override {
+    machine_.reset();
+    host_.reset();
+  }
+
+  Options options_;
+  std::unique_ptr<PictureOutputs> outputs_;
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(WindowHostTest, KeysComeAsAPcKeyboardGivesThem) {
+  Open({"--scale", "1"});
+  machine_->SetGraphicsMode();
+  Type("aA ");
+  Press(SDLK_ESCAPE);
+  Press(SDLK_LEFT);
+  Press(SDLK_LEFT, 0, 1);  // a repeat is typed again
+  Press(SDLK_F1);
+  Press(SDLK_RETURN);
+  Press(SDLK_a);  // letters come as text, not as a key press
+  const std::vector<std::string> expected = {"a", "A", " ", "\x1b", std::string("\0K", 2), std::string("\0K", 2),
+                                             std::string("\0;", 2), "\r"};
+  std::vector<std::string> found;
+  found.push_back(machine_->WaitForKey());
+  while (found.size() < expected.size()) {
+    std::string key = machine_->ReadKey();
+    ASSERT_FALSE(key.empty());
+    found.push_back(key);
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(machine_->ReadKey(), "");
+}
+
+TEST_F(WindowHostTest, AFullBufferDropsKeys) {
+  Open({"--scale", "1"});
+  Type("abcdefghijklmnopqrst");  // twenty keys
+  std::string typed = machine_->WaitForKey();
+  while (true) {
+    std::string key = machine_->ReadKey();
+    if (key.empty()) break;
+    typed += key;
+  }
+  EXPECT_EQ(typed, "abcdefghijklmno");
+}
+
+TEST_F(WindowHostTest, ScriptKeysComeFirstThenTheKeyboard) {
+  Open({"--scale", "1", "--keys", "x wait:1 y"});
+  Type("k");  // typed while the script lasts: not taken
+  EXPECT_EQ(machine_->WaitForKey(), "x");
+  EXPECT_EQ(machine_->WaitForKey(), "y");
+  Type("z");
+  EXPECT_EQ(machine_->WaitForKey(), "z");
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheCallInProgress) {
+  Open({"--scale", "1"});
+  machine_->SetGraphicsMode();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(machine_->WaitForKey(), ProgramClosed);
+  EXPECT_THROW(machine_->WaitForKey(), ProgramClosed);
+}
+
+TEST_F(WindowHostTest, KeyEventsOfTheWindowedSystem) {
+  Open({"--scale", "1"});
+  static const uint16_t form[100 * 50] = {};
+  machine_->ShowSurface(form, 100, 50, false);
+  machine_->HandThroughEvents();  // the program hands events through from now on
+  Press(SDLK_LEFT);
+  Press(SDLK_LEFT, 0, 1);  // repeats are no new key presses
+  Release(SDLK_LEFT);
+  Press(SDLK_q);
+  Press(SDLK_RETURN, KMOD_LALT);  // Alt+Enter belongs to the window
+  Type("w");  // the events wait for the next pump; a wait for a key pumps at once
+  machine_->WaitForKey();
+  using E = InputEvent::Kind;
+  const std::deque<InputEvent> expected = {
+      {E::kKeyDown, keys::kLeft}, {E::kKeyUp, keys::kLeft}, {E::kKeyDown, KeyForCharacter('q')}};
+  EXPECT_EQ(machine_->HandThroughEvents(), expected);
+}
+
+// Clicks are mapped back through the scaling to pixels of the frame shown.
+// SDL's display without a screen is 1024 x 768.
+TEST_F(WindowHostTest, ClicksArePixelsOfTheFrame) {
+  static const uint16_t pixels[320 * 200] = {};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int width, height;
+    bool exclusive;
+    int click_x, click_y;
+    std::optional<std::pair<int, int>> pixel;
+  };
+  const Case cases[] = {
+      {"a form at twice its size", {"--scale", "2"}, 100, 50, false, 51, 21, std::pair{25, 10}},
+      {"outside the form", {"--scale", "2"}, 100, 50, false, 250, 21, std::nullopt},
+      // A 320 x 200 display mode fills the 4:3 screen, as on a monitor of the PC.
+      {"an exclusive display", {}, 320, 200, true, 35, 20, std::pair{10, 5}},
+      // In a window of 320 x 240: the 200 rows are stretched to 240.
+      {"an exclusive display kept in a window", {"--window", "--scale", "1"}, 320, 200, true, 10, 6,
+       std::pair{10, 5}},
+  };
+  for (const Case& c : cases) {
+    Open(c.args);
+    machine_->ShowSurface(pixels, c.width, c.height, c.exclusive);
+    machine_->HandThroughEvents();
+    Click(c.click_x, c.click_y);
+    Click(c.click_x, c.click_y, SDL_BUTTON_RIGHT);  // only the left button clicks
+    Type("w");
+    machine_->WaitForKey();
+    std::deque<InputEvent> expected;
+    if (c.pixel) {
+      expected.push_back({InputEvent::Kind::kMouseDown, Key{}, c.pixel->first, c.pixel->second, 1});
+      expected.push_back({InputEvent::Kind::kMouseUp, Key{}, c.pixel->first, c.pixel->second});
+    }
+    EXPECT_EQ(machine_->HandThroughEvents(), expected) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(WindowHostTest, TheTimerStartsAtTheGivenSecond) {
+  Open({"--time", "3600"});
+  double seconds = host_->SecondsSinceMidnight();
+  EXPECT_GE(seconds, 3600);
+  EXPECT_LT(seconds, 3600 + 600);  // bounded only by how long a test can take
+}
+
+
+}  // namespace
+}  // namespace platform::host
