@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "bench/ratios.h"
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/host/indexed_pixels.h"
 #include "platform/host/options.h"
 #include "platform/host/picture_outputs.h"

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "common/random_values.h"
 #include "common/rounding.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "common/rounding.h"
 #include "platform/runtime/runtime.h"
 

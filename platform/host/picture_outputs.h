@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/host/options.h"
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/machine/frame.h"
 
 namespace platform::host {

@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/host/pacer.h"
 #include "platform/host/picture_outputs.h"
 #include "platform/host/session.h"
