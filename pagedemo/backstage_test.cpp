@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/short_names.h"
 #include "common/random_values.h"
+#include "common/short_names.h"
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/short_names.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/short_names.h"
 #include "common/random_values.h"
+#include "common/short_names.h"
 #include "pagelib/short_names.h"
 #include "pictures/stamp_blocks.h"
 #include "platform/host/headless_run.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/short_names.h"
 #include "common/program_steps.h"
+#include "common/short_names.h"
 #include "platform/machine/beam.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/dos_files.h"
