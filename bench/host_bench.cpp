@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "bench/ratios.h"
-#include "common/page.h"
-#include "common/palette.h"
-#include "platform/host/window/indexed_pixels.h"
-#include "platform/host/options/options.h"
+#include "common/short_names.h"
 #include "platform/host/formats/picture_outputs.h"
+#include "platform/host/options/options.h"
+#include "platform/host/window/indexed_pixels.h"
 #include "platform/host/window/sdl_measures.h"
 #include "platform/host/window/window_host.h"
 #include "platform/machine/dac.h"

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratios.h"
-#include "common/page.h"
+#include "common/short_names.h"
 #include "maze/mazewalk.h"
 #include "maze/mazewalk_plain_view.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "bench/ratios.h"
-#include "common/page.h"
-#include "pagelib/pagelib.h"
+#include "common/short_names.h"
+#include "pagelib/short_names.h"
 
 namespace {
 

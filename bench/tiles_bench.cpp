@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratios.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"

@@ -8,7 +8,10 @@
 #   #include <pagelib/pagelib.h>     (everything in namespace pagelib)
 #
 # Layout:
-#   include/pagelib/pagelib.h, include/pagelib/page.h   the headers, made from the sources
+#   include/pagelib/                  the package's include folder (pagelib::pagelib adds it)
+#     pagelib/pagelib.h, common/page.h, common/palette.h
+#                                     the library's own headers, as they stand in the source
+#                                     tree, so that their includes resolve in both
 #   lib/libpagelib.a (and every static library it links)
 #   lib/cmake/pagelib/pagelibConfig.cmake, pagelibConfigVersion.cmake, pagelibTargets.cmake
 include(GNUInstallDirs)
@@ -16,11 +19,11 @@ include(CMakePackageConfigHelpers)
 
 set(PAGELIB_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pagelib)
 
-# The project's headers that pagelib.h needs: its own and every "folder/file.h"
-# they include, followed to the end. Configuring again when one of them changes
-# keeps the list true.
+# The headers a user includes (pagelib.h, and the shared types' headers) and
+# every "folder/file.h" they include, followed to the end. Configuring again
+# when one of them changes keeps the list true.
 function(pagelib_headers out)
-  set(pending pagelib/pagelib.h)
+  set(pending pagelib/pagelib.h common/page.h common/palette.h)
   set(found "")
   while(pending)
     list(POP_FRONT pending header)
@@ -63,25 +66,19 @@ function(pagelib_link_closure out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Each header is installed as include/pagelib/<its name>, made from the
-# source: the lines between "// <project names>" and "// </project names>"
-# (the unqualified names the collection's own code uses) are left out, and
-# "folder/file.h" includes become "pagelib/file.h".
+# Each header is installed unchanged under the package's include folder, at
+# its path in the source tree.
+set(PAGELIB_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/pagelib)
 pagelib_headers(headers)
-set(installed_headers ${PROJECT_BINARY_DIR}/installed_include/pagelib)
 foreach(header IN LISTS headers)
-  file(READ ${PROJECT_SOURCE_DIR}/${header} text)
-  string(REGEX REPLACE "// <project names>[^\n]*\n.*// </project names>\n" "" text "${text}")
-  string(REGEX REPLACE "#include \"[a-z_]+/([a-z_]+\\.h)\"" "#include \"pagelib/\\1\"" text "${text}")
-  get_filename_component(name ${header} NAME)
-  file(WRITE ${installed_headers}/${name} "${text}")
-  install(FILES ${installed_headers}/${name} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pagelib)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${PAGELIB_INCLUDE_DIR}/${folder})
 endforeach()
 
 # What a user of the installed library needs: the include folder, the language
 # level of the headers and, when the library was built with the sanitizers,
 # their run time at link time.
-target_include_directories(pagelib INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_include_directories(pagelib INTERFACE $<INSTALL_INTERFACE:${PAGELIB_INCLUDE_DIR}>)
 target_compile_features(pagelib INTERFACE cxx_std_17)
 if(PAGEDEMOS_SANITIZE)
   target_link_options(pagelib INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
-#include "common/page.h"
-#include "common/palette.h"
 #include "common/random_values.h"
 #include "common/rounding.h"
+#include "common/short_names.h"
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
   struct Case {
@@ -33,6 +33,30 @@ TEST(Palette, SixBitComponentsExpandRounded) {
   EXPECT_EQ(Expand6To8(42), 170);
   EXPECT_EQ(Expand6To8(21), 85);
   EXPECT_EQ(Expand6To8(1), 4);  // 4.05
+}
+
+// The comparisons are written out by hand: each component, and each entry of a
+// palette, takes part.
+TEST(Palette, EqualOnlyWhenEveryComponentOfEveryEntryIs) {
+  const Rgb6 colour{63, 32, 1};
+  struct Case {
+    Rgb6 other;
+    bool equal;
+  };
+  for (Case c : {Case{{63, 32, 1}, true}, Case{{62, 32, 1}, false}, Case{{63, 33, 1}, false},
+                 Case{{63, 32, 0}, false}}) {
+    const std::string other = std::to_string(c.other.red) + " " + std::to_string(c.other.green) + " " +
+                              std::to_string(c.other.blue);
+    EXPECT_EQ(colour == c.other, c.equal) << other;
+    EXPECT_EQ(colour != c.other, !c.equal) << other;
+    for (int entry : {0, 255}) {
+      Palette a, b;
+      a.entries[entry] = colour;
+      b.entries[entry] = c.other;
+      EXPECT_EQ(a == b, c.equal) << other << " at entry " << entry;
+      EXPECT_EQ(a != b, !c.equal) << other << " at entry " << entry;
+    }
+  }
 }
 
 TEST(Page, AlignedZeroFilledSegments) {

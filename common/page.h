@@ -41,17 +41,3 @@ inline std::unique_ptr<Page> MakePage() { return std::make_unique<Page>(); }
 inline std::unique_ptr<BlockBuffer> MakeBlockBuffer() { return std::make_unique<BlockBuffer>(); }
 
 }  // namespace pagelib
-
-// <project names> This collection's own code names the page types without the
-// namespace; the installed headers leave these lines out (cmake/Install.cmake).
-using pagelib::kScreenWidth;
-using pagelib::kScreenHeight;
-using pagelib::kPictureBytes;
-using pagelib::kSegmentBytes;
-using pagelib::Segment;
-using pagelib::Page;
-using pagelib::BlockBuffer;
-using pagelib::BlockBytes;
-using pagelib::MakePage;
-using pagelib::MakeBlockBuffer;
-// </project names>

@@ -106,10 +106,3 @@ class PageWork {
 };
 
 }  // namespace pagelib
-
-// <project names> This collection's own code names the video bus without the
-// namespace; the installed headers leave these lines out (cmake/Install.cmake).
-using pagelib::MemoryMeter;
-using pagelib::VideoBusAttachment;
-using pagelib::PageWork;
-// </project names>

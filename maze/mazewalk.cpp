@@ -2,8 +2,8 @@
 // cast into an off-screen page and shown with one copy, so it never flickers.
 #include "maze/mazewalk.h"
 
-#include "common/page.h"
-#include "pagelib/pagelib.h"
+#include "common/short_names.h"
+#include "pagelib/short_names.h"
 #include "platform/runtime/runtime.h"
 
 void RunMazewalk(platform::Runtime& rt) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/page.h"
+#include "common/short_names.h"
 
 namespace platform {
 class Runtime;

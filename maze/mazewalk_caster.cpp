@@ -5,7 +5,7 @@
 
 #include "common/program_steps.h"
 #include "maze/mazewalk.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/machine/dos_files.h"
 
 namespace mazewalk {

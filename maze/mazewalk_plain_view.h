@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "maze/mazewalk.h"
 
 namespace mazewalk {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "maze/mazewalk_plain_view.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"

@@ -1,8 +1,8 @@
 // backstage: 50 rounds of random figures drawn into an invisible page and shown
 // with one copy, then 50 more drawn straight onto the screen, all with the
 // program's own byte-at-a-time page routines.
-#include "common/page.h"
 #include "common/random_values.h"
+#include "common/short_names.h"
 #include "pagedemo/backstage_pages.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/face.h"

@@ -1,10 +1,10 @@
 // backstage_fast: 500 rounds of random figures drawn into an invisible page and
 // shown with one copy, then 500 more drawn straight onto the screen, all on the
 // page library.
-#include "common/page.h"
 #include "common/random_values.h"
+#include "common/short_names.h"
 #include "pagedemo/backstage_fast.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "platform/runtime/runtime.h"
 
 namespace backstage_fast {

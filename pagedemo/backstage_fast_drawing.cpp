@@ -6,7 +6,7 @@
 #include "common/rounding.h"
 #include "common/row_step.h"
 #include "pagedemo/backstage_fast.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/runtime/face.h"
 
 namespace backstage_fast {

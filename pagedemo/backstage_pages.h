@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "platform/machine/machine.h"
 
 // Pixel (x, y) becomes the colour if 0 <= x <= 319 and 0 <= y <= 199.

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/page.h"
 #include "common/random_values.h"
+#include "common/short_names.h"
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/page.h"
-#include "pagelib/pagelib.h"
+#include "common/short_names.h"
+#include "pagelib/short_names.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/face.h"

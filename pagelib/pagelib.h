@@ -66,16 +66,3 @@ void HLine(Page& page, int16_t x1, int16_t x2, int16_t y, int16_t colour);
 void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour);
 
 }  // namespace pagelib
-
-// <project names> This collection's own code names the page routines without the
-// namespace; the installed headers leave these lines out (cmake/Install.cmake).
-using pagelib::CopyPage;
-using pagelib::FillPage;
-using pagelib::PutPixel;
-using pagelib::PixelColour;
-using pagelib::GrabBlock;
-using pagelib::PutBlock;
-using pagelib::PutBlockTransparent;
-using pagelib::HLine;
-using pagelib::VLine;
-// </project names>

@@ -1,6 +1,6 @@
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 
-#include "common/video_bus.h"
+#include "common/short_names.h"
 
 #include <gtest/gtest.h>
 

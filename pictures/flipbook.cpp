@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "common/page.h"
-#include "pagelib/pagelib.h"
+#include "common/short_names.h"
+#include "pagelib/short_names.h"
 #include "pictures/screen_bitmap.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // stamp: a face drawn with the run time, grabbed into a 17 x 17 block and
 // stamped 51 times at random places, first opaque ("Blit"), then with colour 0
 // transparent ("Blittrans"), with the program's own block routines.
-#include "common/page.h"
 #include "common/random_values.h"
+#include "common/short_names.h"
 #include "pictures/stamp_blocks.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/face.h"

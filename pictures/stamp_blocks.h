@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "platform/machine/machine.h"
 
 // Copies the screen rectangle (x1, y1)-(x2, y2), corners included, into a block

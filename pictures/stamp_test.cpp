@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/page.h"
 #include "common/random_values.h"
-#include "pagelib/pagelib.h"
+#include "common/short_names.h"
+#include "pagelib/short_names.h"
 #include "pictures/stamp_blocks.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"

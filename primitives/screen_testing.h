@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "tests/support/test_folder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix, then from the prefix only:
+#  - the installed headers are the source tree's own files, unchanged, and
+#    each compiles alone as C++17;
 #  - tests/install_consumer, a project of its own, finds pagelib with
-#    find_package, builds and runs;
+#    find_package, builds and runs, as C++17 and as C++20;
 #  - installed programs run headless and show the same pictures as in the
 #    build tree, and without their installed data file they fail, so the data
 #    comes from share/pagedemos/<program> under the prefix.
@@ -24,24 +26,41 @@ for program in backstage backstage_fast stamp flipbook tile_hop tile_glide mazew
   [ -x "$prefix/bin/$program" ] || fail "missing bin/$program"
 done
 for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.bmp \
-            share/pagedemos/maze_window/Map.dat include/pagelib/pagelib.h include/pagelib/page.h \
+            share/pagedemos/maze_window/Map.dat include/pagelib/pagelib/pagelib.h \
+            include/pagelib/common/page.h include/pagelib/common/palette.h \
             "$libdir/libpagelib.a" "$libdir/cmake/pagelib/pagelibConfig.cmake" \
             "$libdir/cmake/pagelib/pagelibConfigVersion.cmake"; do
   [ -e "$prefix/$file" ] || fail "missing $file"
 done
 [ ! -e "$prefix/bin/host_demo" ] || fail "the tests' own program was installed"
-# The library's names stay in namespace pagelib: the installed headers bring none into the global one.
-if grep -l 'using pagelib::\|"common/' "$prefix/include/pagelib/"*.h; then fail "an installed header names pagelib's names globally or includes the source layout"; fi
-[ ! -e "$prefix/include/common" ] || fail "include/common was installed"
+[ ! -e "$prefix/include/common" ] || fail "include/common was installed outside the package's folder"
 
-# The outside project, built against the prefix alone.
-"$cmake" -S "$source/tests/install_consumer" -B "$work/consumer" -G "$generator" \
-  -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION="$version" >"$work/consumer.log" 2>&1 ||
-  { cat "$work/consumer.log"; fail "the consumer does not configure"; }
-"$cmake" --build "$work/consumer" >>"$work/consumer.log" 2>&1 ||
-  { cat "$work/consumer.log"; fail "the consumer does not build"; }
-"$work/consumer/install_consumer" || fail "the consumer's pixels are wrong"
+# The installed headers: each the source file at the same path, byte for byte
+# (so their includes resolve as in the tree), none bringing the library's names
+# into the global namespace, each complete and C++17 on its own.
+headers=$(cd "$prefix/include/pagelib" && find . -type f | sed 's|^\./||' | sort)
+[ -n "$headers" ] || fail "no headers installed"
+for header in $headers; do
+  cmp -s "$prefix/include/pagelib/$header" "$source/$header" || fail "installed $header is not the source's $header"
+  if grep -n 'using pagelib::\|using namespace pagelib' "$prefix/include/pagelib/$header"; then fail "installed $header names pagelib's names globally"; fi
+  printf '#include <%s>\n' "$header" |
+    "$cxx" -std=c++17 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only -I "$prefix/include/pagelib" -x c++ - ||
+    fail "installed $header does not compile alone as C++17"
+done
+
+# The outside project, built against the prefix alone, at the language level
+# the package promises and at the collection's own.
+for standard in 17 20; do
+  consumer=$work/consumer-$standard
+  "$cmake" -S "$source/tests/install_consumer" -B "$consumer" -G "$generator" \
+    -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" -DCONSUMER_CXX_STANDARD="$standard" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION="$version" >"$work/consumer.log" 2>&1 ||
+    { cat "$work/consumer.log"; fail "the C++$standard consumer does not configure"; }
+  "$cmake" --build "$consumer" --verbose >>"$work/consumer.log" 2>&1 ||
+    { cat "$work/consumer.log"; fail "the C++$standard consumer does not build"; }
+  grep -q -- "-std=c++$standard" "$work/consumer.log" || { cat "$work/consumer.log"; fail "the consumer was not built as C++$standard"; }
+  "$consumer/install_consumer" || fail "the C++$standard consumer's results are wrong"
+done
 
 # A version the package does not promise is refused.
 if "$cmake" -S "$source/tests/install_consumer" -B "$work/consumer-next" -G "$generator" \

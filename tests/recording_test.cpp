@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "maze/maze_window/maze_window.h"
 #include "maze/mazewalk.h"
 #include "pictures/flipbook.h"

@@ -3,7 +3,7 @@
 #include "tiles/tile_glide.h"
 
 #include "common/program_steps.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 
 namespace tile_glide {
 

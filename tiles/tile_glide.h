@@ -1,7 +1,7 @@
 // tile_glide: the window onto the 32 x 20 tile map (640 x 400 pixels), moved two pixels a key.
 #pragma once
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "platform/runtime/runtime.h"
 #include "tiles/tile_world.h"
 

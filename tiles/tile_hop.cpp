@@ -4,7 +4,7 @@
 
 #include "common/rounding.h"
 #include "common/program_steps.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 
 namespace tile_hop {
 

@@ -1,7 +1,7 @@
 // tile_hop: a 16 x 10-tile window onto the 32 x 20 tile map, moved a whole tile a key.
 #pragma once
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "platform/runtime/runtime.h"
 #include "tiles/tile_world.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/page.h"
+#include "common/short_names.h"
 #include "tiles/tile_world.h"
 
 namespace tiles_plain {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "tiles/tile_glide.h"
 #include "tiles/tile_hop.h"
 #include "tiles/tiles_test_support.h"

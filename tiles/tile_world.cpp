@@ -2,7 +2,7 @@
 
 #include "common/random_values.h"
 #include "common/rounding.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 
 namespace {
 

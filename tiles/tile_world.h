@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "common/page.h"
 #include "common/rounding.h"
+#include "common/short_names.h"
 #include "platform/runtime/runtime.h"
 
 inline constexpr int16_t kMapColumns = 32;

@@ -9,7 +9,7 @@
 
 #include "maze/maze_window/maze_window.h"
 #include "maze/mazewalk.h"
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/host/formats/bitmap_file.h"
 #include "platform/machine/test_host.h"
 

@@ -15,8 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/frame.h"
 #include "platform/machine/machine_clock.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/palette.h"
+#include "common/short_names.h"
 
 namespace platform {
 

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 
 namespace platform {
 

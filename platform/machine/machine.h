@@ -9,10 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/page.h"
-#include "common/palette.h"
 #include "common/program_steps.h"
-#include "common/video_bus.h"
+#include "common/short_names.h"
 #include "platform/machine/beam.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/dos_files.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "pagelib/pagelib.h"
+#include "pagelib/short_names.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/test_host.h"
 #include "tests/support/test_folder.h"

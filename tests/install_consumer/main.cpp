@@ -1,7 +1,8 @@
-// Uses the installed pagelib as another project would: only <pagelib/pagelib.h>
-// and the names of namespace pagelib. Copies a page, then fills a page, grabs
-// and draws a block, and checks the pixels. Exit status 0 when the library
-// did what it says.
+// Uses the installed pagelib as another project would: only its installed
+// headers and the names of namespace pagelib. Copies a page, then fills a
+// page, grabs and draws a block, and checks the pixels; compares palettes.
+// Exit status 0 when the library did what it says.
+#include <common/palette.h>
 #include <pagelib/pagelib.h>
 
 #include <cstdio>
@@ -40,11 +41,25 @@ int BlockFailures() {
   return failures;
 }
 
+// Palettes compare entry by entry, and 6-bit components widen as the display shows them.
+bool ComparesPalettes() {
+  pagelib::Palette a, b;
+  a.entries[255] = b.entries[255] = pagelib::Rgb6{63, 32, 1};
+  const bool same = a == b && !(a != b);
+  b.entries[255].blue = 2;
+  const bool differs = a != b && !(a == b);
+  return same && differs && pagelib::Expand6To8(63) == 255 && pagelib::Expand6To8(32) == 130;
+}
+
 }  // namespace
 
 int main() {
   if (!CopiesAPage()) {
     std::fprintf(stderr, "a copied page does not hold the colour\n");
+    return 1;
+  }
+  if (!ComparesPalettes()) {
+    std::fprintf(stderr, "palettes do not compare as they should\n");
     return 1;
   }
   return BlockFailures() == 0 ? 0 : 1;

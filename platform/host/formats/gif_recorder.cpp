@@ -11,7 +11,7 @@
 #include <map>
 #include <utility>
 
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/machine/beam.h"
 #include "platform/host/formats/atomic_file.h"
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/short_names.h"
 #include "platform/host/options/options.h"
-#include "common/page.h"
-#include "common/palette.h"
 #include "platform/machine/frame.h"
 
 namespace platform::host {

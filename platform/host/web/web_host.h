@@ -8,9 +8,9 @@
 #include <deque>
 #include <vector>
 
-#include "common/palette.h"
-#include "platform/host/run/pacer.h"
+#include "common/short_names.h"
 #include "platform/host/formats/picture_outputs.h"
+#include "platform/host/run/pacer.h"
 #include "platform/host/run/session_host.h"
 
 namespace platform::host {

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/machine/beam.h"
 
 namespace platform::host {

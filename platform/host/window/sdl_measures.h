@@ -5,8 +5,7 @@
 
 #include <memory>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 #include "platform/machine/frame.h"
 
 struct SDL_Renderer;
