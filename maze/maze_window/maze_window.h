@@ -71,13 +71,6 @@ class FrmMazewalk : public platform::forms::Form {
   FrmMenu menu_;
 };
 
-// The text of a single-precision real as the system's general conversion
-// gives it: at most 7 significant digits, trailing zeros dropped, an exponent
-// only for very large or small values ("1.234568E+07"), with the decimal
-// separator of the environment's numeric locale ("." by default).
-std::string RealText(float value);
-std::string RealText(float value, char decimal_separator);
-
 // The program: `folder` is its folder (App.Path); `reader` reads its pictures.
 void RunMazeWindow(platform::Machine& machine, const std::string& folder, platform::forms::BitmapReader reader);
 
