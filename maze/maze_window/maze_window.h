@@ -18,6 +18,7 @@ class FrmMenu : public platform::forms::Form {
  public:
   FrmMenu(platform::forms::Application& app, FrmMazewalk& view);
 
+  // The system's own names, kept on purpose.
   platform::forms::Button Command1;  // the full-screen 320 x 200 view
   platform::forms::Button Command2;  // the 640 x 480 view with the map panel
 
@@ -34,6 +35,7 @@ class FrmMazewalk : public platform::forms::Form {
   explicit FrmMazewalk(platform::forms::Application& app);
 
   // Left, Right, Up and Down held; the 320 x 200 view's minimap shown (Space).
+  // dMap and the others are the system's own names, kept on purpose.
   bool lkey = false;
   bool rkey = false;
   bool ukey = false;
@@ -59,7 +61,8 @@ class FrmMazewalk : public platform::forms::Form {
   void DrawFrame();
   // Step 5: at most one move or turn, the first held key of Down, Up, Left, Right.
   void MoveOrTurn();
-  // Drawmap: the map panel of the 640 x 480 view; Drawmap2: the minimap of the 320 x 200 view.
+  // Drawmap: the map panel of the 640 x 480 view; Drawmap2: the minimap of the
+  // 320 x 200 view. The system's own names, kept on purpose.
   void Drawmap();
   void Drawmap2();
 
