@@ -3,7 +3,6 @@
 // the used square. A map it takes is then walked: turning round and pushing
 // forward into every direction, the player never ends up in a wall cell or
 // outside the map, and every frame is cast and drawn.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -76,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string path = fuzz::WriteScratchFile("Map.dat", data, size).string();
 
   for (bool full_screen : {true, false}) {
-    std::fill(view.maze.map.begin(), view.maze.map.end(), int16_t{0});
+    for (int y = 0; y < maze_window::kMapHeight; ++y) {
+      for (int x = 0; x < maze_window::kMapWidth; ++x) view.maze.Map(x, y) = 0;
+    }
     view.FullScreen = full_screen;
     try {
       view.maze.LoadMap(path, full_screen);

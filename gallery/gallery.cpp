@@ -158,7 +158,7 @@ int Gallery::FirstVisible() const {
 
 Gallery::Action Gallery::HandleMouse(const platform::InputEvent& event) {
   using Kind = platform::InputEvent::Kind;
-  if (event.kind == Kind::kWheel) return MoveBy(event.y);
+  if (event.kind == Kind::kWheel) return MoveBy(event.notches);
   if (event.kind != Kind::kMouseDown) return Action::kNone;
   if (event.x < kList.left - 6 || event.x >= kList.right || event.y < kList.top || event.y >= kList.bottom)
     return Action::kNone;

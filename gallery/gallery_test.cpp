@@ -126,9 +126,9 @@ TEST(Choosing, APressChoosesARowADoubleClickStartsItTheWheelMoves) {
   EXPECT_EQ(gallery.HandleMouse({Kind::kMouseDown, {}, Gallery::kList.right + 5, Gallery::kList.top + 5, 1}),
             A::kNone)
       << "beside the list";
-  EXPECT_EQ(gallery.HandleMouse({Kind::kWheel, {}, 0, 3}), A::kMoved);
+  EXPECT_EQ(gallery.HandleMouse(platform::InputEvent::Wheel(3)), A::kMoved);
   EXPECT_EQ(gallery.selected(), 5);
-  EXPECT_EQ(gallery.HandleMouse({Kind::kWheel, {}, 0, -10}), A::kMoved);
+  EXPECT_EQ(gallery.HandleMouse(platform::InputEvent::Wheel(-10)), A::kMoved);
   EXPECT_EQ(gallery.selected(), 0);
   EXPECT_TRUE(launcher.calls.empty());
 }

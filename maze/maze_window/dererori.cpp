@@ -41,6 +41,106 @@ int16_t To16(int32_t v) {
                                                  std::numeric_limits<int16_t>::max()));
 }
 
+// What every ray of a frame starts from: the player's position, the cell
+// edges at its rounded position and the far edge of the used square.
+struct RayOrigin {
+  float x;
+  float y;
+  float extent;
+  int32_t row_edge;
+  int32_t col_edge;
+};
+
+RayOrigin OriginOf(const Dererori& maze) {
+  return {maze.PlayerX, maze.PlayerY, static_cast<float>(64 * maze.MapSize - 1),
+          RoundToInt32(maze.PlayerY) / 64 * 64, RoundToInt32(maze.PlayerX) / 64 * 64};
+}
+
+// Where a search along a ray stopped: the hit's distance (kNoWall when it
+// found no wall) and the crossing it stopped at.
+struct Crossing {
+  float distance;
+  float x;
+  float y;
+};
+
+// The row search of ray k: its crossings with horizontal cell edges, from the
+// player's row on, until a wall cell or the end of the map.
+Crossing RowSearch(const Dererori& maze, const RayOrigin& o, int k, float fish_eye) {
+  float Ay, dY;
+  int row_offset;
+  if (k >= 960) {
+    Ay = static_cast<float>(o.row_edge);
+    dY = -64;
+    row_offset = -1;
+  } else {
+    Ay = static_cast<float>(o.row_edge + 64);
+    dY = 64;
+    row_offset = 0;
+  }
+  float Ax = o.x + (Ay - o.y) * maze.InvTanTable[k];
+  for (;;) {
+    if (Ax < 0 || Ax > o.extent) return {kNoWall, Ax, Ay};
+    const int64_t cx = CellIndex(Ax / 64);
+    const int64_t cy = CellIndex(Ay / 64) + row_offset;
+    // An open outer ring: the ray has left the array.
+    if (!Dererori::InMap(cx, cy)) return {kNoWall, Ax, Ay};
+    if (maze.Map(static_cast<int>(cx), static_cast<int>(cy)) != 0) {
+      if (k == 480 || k == 1440) return {std::fabs(o.y - Ay) * fish_eye, Ax, Ay};
+      return {std::fabs((o.x - Ax) * maze.InvCosTable[k]) * fish_eye, Ax, Ay};
+    }
+    Ay = Ay + dY;
+    Ax = Ax + maze.StepXTable[k];
+  }
+}
+
+// The column search of ray k: its crossings with vertical cell edges.
+Crossing ColumnSearch(const Dererori& maze, const RayOrigin& o, int k, float fish_eye) {
+  float Bx, dX;
+  int col_offset;
+  if (k >= 480 && k <= 1440) {
+    Bx = static_cast<float>(o.col_edge);
+    dX = -64;
+    col_offset = -1;
+  } else {
+    Bx = static_cast<float>(o.col_edge + 64);
+    dX = 64;
+    col_offset = 0;
+  }
+  float By = o.y + (Bx - o.x) * maze.TanTable[k];
+  for (;;) {
+    if (By > o.extent || By < 0) return {kNoWall, Bx, By};
+    const int64_t cx = CellIndex(Bx / 64) + col_offset;
+    const int64_t cy = CellIndex(By / 64);
+    if (!Dererori::InMap(cx, cy)) return {kNoWall, Bx, By};
+    if (maze.Map(static_cast<int>(cx), static_cast<int>(cy)) != 0) {
+      return {std::fabs((o.x - Bx) * maze.InvCosTable[k]) * fish_eye, Bx, By};
+    }
+    Bx = Bx + dX;
+    By = By + maze.StepYTable[k];
+  }
+}
+
+// What one column shows: its wall strip and where its ray ended, halved.
+struct ColumnView {
+  WallStrip strip;
+  int16_t end_x;
+  int16_t end_y;
+};
+
+// The nearer of the two hits as column c's view; ties and two misses go to
+// the column search, whose height is taken one unit further off.
+ColumnView NearerHit(int c, const Crossing& row, const Crossing& column) {
+  if (row.distance < column.distance) {
+    const int32_t half = HalfHeight(row.distance);
+    const int32_t hit = RoundToInt32(row.x);
+    return {{c, 100 - half, 100 + half, To16(hit % 64)}, To16(hit / 2), To16(RoundToInt32(row.y) / 2)};
+  }
+  const int32_t half = HalfHeight(column.distance + 1);
+  const int32_t hit = RoundToInt32(column.y);
+  return {{c, 100 - half, 100 + half, To16(hit % 64)}, To16(RoundToInt32(column.x) / 2), To16(hit / 2)};
+}
+
 }  // namespace
 
 void Dererori::LoadMap(std::string_view path, bool full_screen) {
@@ -81,108 +181,17 @@ void Dererori::CastRays(Display& display) {
 }
 
 std::array<WallStrip, kViewColumns> Dererori::CastStrips() {
-  const float x = PlayerX;
-  const float y = PlayerY;
-  const int a = PlayerAngle;
-  const float extent = static_cast<float>(64 * MapSize - 1);
-  int k = FirstRayIndex(a);
-  // The cell edges at the player's rounded position, the same for every ray.
-  const int32_t row_edge = RoundToInt32(y) / 64 * 64;
-  const int32_t col_edge = RoundToInt32(x) / 64 * 64;
+  const RayOrigin origin = OriginOf(*this);
+  int k = FirstRayIndex(PlayerAngle);
   std::array<WallStrip, kViewColumns> slices;
-
   for (int c = 0; c < kViewColumns; ++c) {
-    const float fish_eye = CosTable[std::abs(k - a)];
-
-    // Row search: the crossings with horizontal cell edges.
-    float Ay, dY;
-    int row_offset;
-    if (k >= 960) {
-      Ay = static_cast<float>(row_edge);
-      dY = -64;
-      row_offset = -1;
-    } else {
-      Ay = static_cast<float>(row_edge + 64);
-      dY = 64;
-      row_offset = 0;
-    }
-    float Ax = x + (Ay - y) * InvTanTable[k];
-    float A;
-    for (;;) {
-      if (Ax < 0 || Ax > extent) {
-        A = kNoWall;
-        break;
-      }
-      const int64_t cx = CellIndex(Ax / 64);
-      const int64_t cy = CellIndex(Ay / 64) + row_offset;
-      if (!InMap(cx, cy)) {  // an open outer ring: the ray has left the array
-        A = kNoWall;
-        break;
-      }
-      if (Map(static_cast<int>(cx), static_cast<int>(cy)) != 0) {
-        if (k == 480 || k == 1440) {
-          A = std::fabs(y - Ay) * fish_eye;
-        } else {
-          A = std::fabs((x - Ax) * InvCosTable[k]) * fish_eye;
-        }
-        break;
-      }
-      Ay = Ay + dY;
-      Ax = Ax + StepXTable[k];
-    }
-
-    // Column search: the crossings with vertical cell edges.
-    float Bx, dX;
-    int col_offset;
-    if (k >= 480 && k <= 1440) {
-      Bx = static_cast<float>(col_edge);
-      dX = -64;
-      col_offset = -1;
-    } else {
-      Bx = static_cast<float>(col_edge + 64);
-      dX = 64;
-      col_offset = 0;
-    }
-    float By = y + (Bx - x) * TanTable[k];
-    float B;
-    for (;;) {
-      if (By > extent || By < 0) {
-        B = kNoWall;
-        break;
-      }
-      const int64_t cx = CellIndex(Bx / 64) + col_offset;
-      const int64_t cy = CellIndex(By / 64);
-      if (!InMap(cx, cy)) {
-        B = kNoWall;
-        break;
-      }
-      if (Map(static_cast<int>(cx), static_cast<int>(cy)) != 0) {
-        B = std::fabs((x - Bx) * InvCosTable[k]) * fish_eye;
-        break;
-      }
-      Bx = Bx + dX;
-      By = By + StepYTable[k];
-    }
-
-    // The nearer hit is drawn; ties and two misses go to the column search.
-    int32_t half;
-    int16_t u, end_x, end_y;
-    if (A < B) {
-      half = HalfHeight(A);
-      const int32_t hit = RoundToInt32(Ax);
-      u = To16(hit % 64);
-      end_x = To16(hit / 2);
-      end_y = To16(RoundToInt32(Ay) / 2);
-    } else {
-      half = HalfHeight(B + 1);
-      const int32_t hit = RoundToInt32(By);
-      u = To16(hit % 64);
-      end_x = To16(RoundToInt32(Bx) / 2);
-      end_y = To16(hit / 2);
-    }
-    slices[c] = {c, 100 - half, 100 + half, u};
-    RayEndX[c] = end_x;
-    RayEndY[c] = end_y;
+    const float fish_eye = CosTable[std::abs(k - PlayerAngle)];
+    const Crossing row = RowSearch(*this, origin, k, fish_eye);
+    const Crossing column = ColumnSearch(*this, origin, k, fish_eye);
+    const ColumnView view = NearerHit(c, row, column);
+    slices[c] = view.strip;
+    RayEndX[c] = view.end_x;
+    RayEndY[c] = view.end_y;
     k = (k + 1 == kAngleUnits) ? 0 : k + 1;
   }
   return slices;

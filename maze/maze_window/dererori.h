@@ -21,6 +21,8 @@ inline constexpr int kViewColumns = 320;
 // The longest half height of a slice: 100 + half stays within 16 bits.
 inline constexpr int32_t kMaxHalfHeight = 32667;
 
+// Dererori and the names of its state and routines (PlayerX, Map, CastRays,
+// ...) are the system's own names, kept on purpose.
 struct Dererori {
   // Player state: world units (a cell is 64 x 64), angle in angle units.
   float PlayerX = 128;
@@ -28,7 +30,6 @@ struct Dererori {
   int16_t PlayerAngle = 480;
 
   int16_t MapSize = 0;
-  std::vector<int16_t> map = std::vector<int16_t>(kMapWidth * kMapHeight, 0);
 
   std::array<float, kTableSize> TanTable{};
   std::array<float, kTableSize> InvTanTable{};
@@ -42,9 +43,9 @@ struct Dererori {
   std::array<int16_t, kViewColumns> RayEndX{};
   std::array<int16_t, kViewColumns> RayEndY{};
 
-  // Map(x, y); the cell must lie in the 321 x 201 array.
-  int16_t& Map(int x, int y) { return map[static_cast<std::size_t>(y) * kMapWidth + x]; }
-  int16_t Map(int x, int y) const { return map[static_cast<std::size_t>(y) * kMapWidth + x]; }
+  // Map(x, y), the only way to the map; the cell must lie in the 321 x 201 array.
+  int16_t& Map(int x, int y) { return cells_[static_cast<std::size_t>(y) * kMapWidth + x]; }
+  int16_t Map(int x, int y) const { return cells_[static_cast<std::size_t>(y) * kMapWidth + x]; }
   static bool InMap(int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < kMapWidth && y < kMapHeight; }
 
   // Fills the square of MapSize x MapSize cells (20 for the full-screen view,
@@ -57,6 +58,9 @@ struct Dererori {
   void CastRays(Display& display);
   // The wall strip of each column, recording the ray ends; CastRays draws them.
   std::array<WallStrip, kViewColumns> CastStrips();
+
+ private:
+  std::vector<int16_t> cells_ = std::vector<int16_t>(kMapWidth * kMapHeight, 0);  // row by row
 };
 
 }  // namespace maze_window

@@ -218,7 +218,9 @@ TEST_F(LoadMapTest, OneNumberALineAndRowsOfCommaSeparatedNumbersGiveTheSameMap) 
   a.LoadMap(Write("LINES.DAT", lines), false);
   b.LoadMap(Write("rows.dat", rows), false);
   EXPECT_EQ(a.MapSize, 10);
-  EXPECT_EQ(a.map, b.map);
+  for (int y = 0; y < kMapHeight; ++y) {
+    for (int x = 0; x < kMapWidth; ++x) ASSERT_EQ(a.Map(x, y), b.Map(x, y)) << x << "," << y;
+  }
   EXPECT_EQ(a.Map(0, 0), 1);
   EXPECT_EQ(a.Map(1, 0), 0);
   EXPECT_EQ(a.Map(5, 0), 1);

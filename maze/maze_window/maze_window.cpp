@@ -1,24 +1,15 @@
 #include "maze/maze_window/maze_window.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 
 #include "common/rounding.h"
+#include "platform/forms/number_text.h"
+#include "platform/machine/keys.h"
 
 namespace maze_window {
 
 namespace {
-
-constexpr int kVkEscape = 27;
-constexpr int kVkSpace = 32;
-constexpr int kVkLeft = 37;
-constexpr int kVkUp = 38;
-constexpr int kVkRight = 39;
-constexpr int kVkDown = 40;
 
 constexpr int kTurnStep = 15;
 constexpr float kWalkStep = 10;
@@ -26,30 +17,7 @@ constexpr float kWalkStep = 10;
 // A map value as a colour intensity: 255 times the value, held to 0..255.
 int Intensity(int16_t value) { return std::clamp(value * 255, 0, 255); }
 
-char EnvironmentDecimalSeparator() {
-  static const char separator = [] {
-    char found = '.';
-    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
-      const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
-      if (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') found = radix[0];
-      freelocale(numeric);
-    }
-    return found;
-  }();
-  return separator;
-}
-
 }  // namespace
-
-std::string RealText(float value, char decimal_separator) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7G", static_cast<double>(value));
-  std::string out(text);
-  std::replace(out.begin(), out.end(), '.', decimal_separator);
-  return out;
-}
-
-std::string RealText(float value) { return RealText(value, EnvironmentDecimalSeparator()); }
 
 // --- The menu -----------------------------------------------------------------
 
@@ -131,22 +99,22 @@ void FrmMazewalk::QueryUnload() {
 
 void FrmMazewalk::KeyDown(int key_code) {
   switch (key_code) {
-    case kVkLeft: lkey = true; break;
-    case kVkRight: rkey = true; break;
-    case kVkUp: ukey = true; break;
-    case kVkDown: dkey = true; break;
+    case platform::kVkLeft: lkey = true; break;
+    case platform::kVkRight: rkey = true; break;
+    case platform::kVkUp: ukey = true; break;
+    case platform::kVkDown: dkey = true; break;
     default: break;
   }
 }
 
 void FrmMazewalk::KeyUp(int key_code) {
   switch (key_code) {
-    case kVkLeft: lkey = false; break;
-    case kVkRight: rkey = false; break;
-    case kVkUp: ukey = false; break;
-    case kVkDown: dkey = false; break;
-    case kVkEscape: app().Unload(*this); break;
-    case kVkSpace: dMap = !dMap; break;
+    case platform::kVkLeft: lkey = false; break;
+    case platform::kVkRight: rkey = false; break;
+    case platform::kVkUp: ukey = false; break;
+    case platform::kVkDown: dkey = false; break;
+    case platform::kVkEscape: app().Unload(*this); break;
+    case platform::kVkSpace: dMap = !dMap; break;
     default: break;
   }
 }
@@ -206,7 +174,7 @@ void FrmMazewalk::Drawmap() {
 
   display.SetForeColor(0, 255, 0);
   display.DrawText(320, 0, "Beobachter X:" + std::to_string(static_cast<int64_t>(std::floor(x))));
-  display.DrawText(320, 16, "Beobachter Y:" + RealText(y));
+  display.DrawText(320, 16, "Beobachter Y:" + platform::forms::RealText(y));
   const auto degrees = static_cast<int64_t>(std::floor(360.0 / 1920.0 * a));
   display.DrawText(320, 32, "Beobachter Richtung:" + std::to_string(degrees) + " Grad");
 

@@ -18,6 +18,7 @@ class FrmMenu : public platform::forms::Form {
  public:
   FrmMenu(platform::forms::Application& app, FrmMazewalk& view);
 
+  // The system's own names, kept on purpose.
   platform::forms::Button Command1;  // the full-screen 320 x 200 view
   platform::forms::Button Command2;  // the 640 x 480 view with the map panel
 
@@ -34,6 +35,7 @@ class FrmMazewalk : public platform::forms::Form {
   explicit FrmMazewalk(platform::forms::Application& app);
 
   // Left, Right, Up and Down held; the 320 x 200 view's minimap shown (Space).
+  // dMap and the others are the system's own names, kept on purpose.
   bool lkey = false;
   bool rkey = false;
   bool ukey = false;
@@ -59,7 +61,8 @@ class FrmMazewalk : public platform::forms::Form {
   void DrawFrame();
   // Step 5: at most one move or turn, the first held key of Down, Up, Left, Right.
   void MoveOrTurn();
-  // Drawmap: the map panel of the 640 x 480 view; Drawmap2: the minimap of the 320 x 200 view.
+  // Drawmap: the map panel of the 640 x 480 view; Drawmap2: the minimap of the
+  // 320 x 200 view. The system's own names, kept on purpose.
   void Drawmap();
   void Drawmap2();
 
@@ -70,13 +73,6 @@ class FrmMazewalk : public platform::forms::Form {
 
   FrmMenu menu_;
 };
-
-// The text of a single-precision real as the system's general conversion
-// gives it: at most 7 significant digits, trailing zeros dropped, an exponent
-// only for very large or small values ("1.234568E+07"), with the decimal
-// separator of the environment's numeric locale ("." by default).
-std::string RealText(float value);
-std::string RealText(float value, char decimal_separator);
 
 // The program: `folder` is its folder (App.Path); `reader` reads its pictures.
 void RunMazeWindow(platform::Machine& machine, const std::string& folder, platform::forms::BitmapReader reader);

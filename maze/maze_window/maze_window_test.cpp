@@ -150,17 +150,6 @@ TEST(EscapeTest, EndsTheProgramOnlyWhenReleased) {
   }
 }
 
-TEST(RealTextTest, GivesAtMostSevenSignificantDigitsWithTheDecimalSeparator) {
-  EXPECT_EQ(RealText(128.0f, '.'), "128");
-  EXPECT_EQ(RealText(128.5f, '.'), "128.5");
-  EXPECT_EQ(RealText(0.1f, '.'), "0.1");
-  EXPECT_EQ(RealText(137.32f, ','), "137,32");
-  EXPECT_EQ(RealText(138.05048f, '.'), "138.0505");  // nine digits read back the same; seven are shown
-  EXPECT_EQ(RealText(128.0f + 0.0003272f * 10, '.'), "128.0033");
-  EXPECT_EQ(RealText(-0.5f, '.'), "-0.5");
-  EXPECT_EQ(RealText(12345678.0f, '.'), "1.234568E+07");
-}
-
 // The 640 x 480 view with the shipped files.
 class MapPanelTest : public ::testing::TestWithParam<std::array<float, 3>> {
  protected:

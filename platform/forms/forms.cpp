@@ -168,8 +168,6 @@ void Application::DoEvents() {
 
 void Application::End() { throw ProgramEnded{}; }
 
-NumberReader Application::OpenForInput(std::string_view path) const { return OpenNumberInput(path); }
-
 Form* Application::ActiveForm() const { return forms_.empty() ? nullptr : forms_.back(); }
 
 void Application::Dispatch(Form& form, const InputEvent& event) {

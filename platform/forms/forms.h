@@ -6,12 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/forms/files.h"
 #include "platform/forms/surface.h"
-#include "platform/machine/dos_files.h"
 #include "platform/machine/machine.h"
 
 namespace platform::forms {
@@ -20,11 +18,6 @@ namespace platform::forms {
 // twips a pixel.
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int TwipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-
-// Virtual key codes of the keys the forms act on.
-inline constexpr int kVkTab = 9;
-inline constexpr int kVkReturn = 13;
-inline constexpr int kVkSpace = 32;
 
 class Application;
 
@@ -52,8 +45,8 @@ class Form {
   int width = 0;
   int height = 0;
 
-  // The events. KeyDown and KeyUp get virtual key codes (Left 37, Up 38,
-  // Right 39, Down 40, Escape 27, Space 32). QueryUnload is raised when the
+  // The events. KeyDown and KeyUp get virtual key codes (kVkLeft and the
+  // others of platform/machine/keys.h). QueryUnload is raised when the
   // form is unloaded, by the program or by closing its window.
   virtual void Load() {}
   virtual void QueryUnload() {}
@@ -117,9 +110,6 @@ class Application {
 
   // Ends the program at once (ProgramEnded).
   [[noreturn]] void End();
-
-  // Sequential number input from a file (a Windows-style path).
-  NumberReader OpenForInput(std::string_view path) const;
 
   // The picture of a shown form: its face and frame, and the buttons with
   // their captions, the focused one marked and a held one pressed in. The

@@ -171,8 +171,10 @@ void DrawLine(Surface& target, int x1, int y1, int x2, int y2, uint16_t colour) 
   const int64_t steps = x_major ? std::abs(dx) : std::abs(dy);
   if (steps == 0) return;
   // Step i (0 to steps - 1; the end point would be step `steps`) moves the
-  // major coordinate by one and puts the minor one at start + i * d / steps
-  // rounded half up, kept as a 32.32 fixed-point position.
+  // major coordinate by one and puts the minor one at the floor of
+  // start + 1/2 + i * d / steps, kept as a 32.32 fixed-point position whose
+  // step d / steps is truncated towards zero (the header says what that does
+  // to exact halves).
   const int64_t major_start = x_major ? x1 : y1;
   const int64_t major_step = (x_major ? dx : dy) > 0 ? 1 : -1;
   const Wide minor_step = Wide{x_major ? dy : dx} * kOne / steps;

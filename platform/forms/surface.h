@@ -74,8 +74,17 @@ void FillRect(Surface& target, Rect rect, uint16_t colour);
 // rows top and bottom - 1.
 void OutlineRect(Surface& target, Rect rect, uint16_t colour);
 // A line from (x1, y1) to (x2, y2) without its end point: one pixel for each
-// step along the longer axis, the other coordinate at the nearest pixel to
-// the ideal line (halves rounded up); nothing when both points are the same.
+// step along the longer axis (x when both are as long), the other, minor
+// coordinate at the pixel nearest to the ideal line; nothing when both points
+// are the same. The minor coordinate is held in 32.32 fixed point and moved
+// by a step truncated towards zero, which decides exact halves: where the
+// minor coordinate falls, a half goes up; where it grows, a half goes down,
+// to the start point's side, unless the slope in lowest terms has a power
+// of two as its denominator (1/2, 3/4, 3/8: the step is exact), where a half
+// goes up. So (0, 0) to (1, 6) plots x = 0 on row 3, and (1, 6) to (0, 0)
+// plots x = 1.
+// Lines of up to 46340 steps put every other position on its nearest pixel;
+// on longer ones the truncation can leave one a pixel towards the start's side.
 void DrawLine(Surface& target, int x1, int y1, int x2, int y2, uint16_t colour);
 
 // Fits a picture to another size by nearest-neighbour sampling: target pixel

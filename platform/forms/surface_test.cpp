@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace platform::forms {
 namespace {
@@ -221,6 +222,52 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"right", 1, 2, 9, 2}, LineCase{"left", 9, 2, 1, 2}, LineCase{"down", 5, 1, 5, 10},
                       LineCase{"up", 5, 10, 5, 1}, LineCase{"diagonal", 1, 1, 9, 9}, LineCase{"steep", 2, 1, 5, 11},
                       LineCase{"shallow_back", 11, 7, 0, 3}),
+    [](const auto& info) { return info.param.name; });
+
+// Exact halves of the minor coordinate: towards the start point where the
+// step is truncated, up where it is exact (the slope's denominator a power
+// of two).
+struct HalfCase {
+  const char* name;
+  int x1, y1, x2, y2;
+  int major;  // the row of a steep line, the column of a shallow one
+  int minor;  // where the line's pixel on it is
+};
+
+class LineHalfTest : public ::testing::TestWithParam<HalfCase> {};
+
+TEST_P(LineHalfTest, PutsTheHalfWhereTheFixedPointStepTakesIt) {
+  const HalfCase c = GetParam();
+  Surface target = Filled(16, 16, kBackground);
+  DrawLine(target, c.x1, c.y1, c.x2, c.y2, 0x0005);
+  const bool steep = std::abs(c.y2 - c.y1) > std::abs(c.x2 - c.x1);
+  std::vector<int> found;
+  for (int m = 0; m < 16; ++m) {
+    if ((steep ? target.Pixel(m, c.major) : target.Pixel(c.major, m)) == 0x0005) found.push_back(m);
+  }
+  EXPECT_EQ(found, std::vector<int>{c.minor});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExactHalves, LineHalfTest,
+    ::testing::Values(
+        // Steep lines (one pixel a row), each drawn both ways.
+        HalfCase{"steep_sixth_growing", 0, 0, 1, 6, 3, 0}, HalfCase{"steep_sixth_falling", 1, 6, 0, 0, 3, 1},
+        HalfCase{"steep_three_tenths_growing", 0, 0, 3, 10, 5, 1},
+        HalfCase{"steep_three_tenths_falling", 3, 10, 0, 0, 5, 2},
+        HalfCase{"steep_half_growing", 0, 0, 1, 2, 1, 1}, HalfCase{"steep_half_falling", 1, 2, 0, 0, 1, 1},
+        HalfCase{"steep_three_eighths_growing", 0, 0, 3, 8, 4, 2},
+        HalfCase{"steep_three_eighths_falling", 3, 8, 0, 0, 4, 2},
+        // Shallow lines (one pixel a column), running right and left.
+        HalfCase{"shallow_sixth_growing", 0, 0, 6, 1, 3, 0}, HalfCase{"shallow_sixth_falling", 6, 1, 0, 0, 3, 1},
+        HalfCase{"shallow_sixth_leftwards_growing", 6, 0, 0, 1, 3, 0},
+        HalfCase{"shallow_sixth_rightwards_falling", 0, 1, 6, 0, 3, 1},
+        HalfCase{"shallow_three_tenths_growing", 2, 1, 12, 4, 7, 2},
+        HalfCase{"shallow_three_tenths_falling", 12, 4, 2, 1, 7, 3},
+        HalfCase{"shallow_quarter_growing", 0, 0, 4, 1, 2, 1}, HalfCase{"shallow_quarter_falling", 4, 1, 0, 0, 2, 1},
+        // Lines that leave the surface sideways take the cut path; the same rule.
+        HalfCase{"cut_steep_sixth_growing", -1, 0, 1, 12, 9, 0},
+        HalfCase{"cut_steep_sixth_falling", 1, 12, -1, 0, 9, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SurfaceTest, LinesLeavingTheSurfaceAreCut) {

@@ -76,10 +76,10 @@ std::optional<Key> KeyForName(std::string_view name) {
 int VirtualKeyCode(const Key& key) {
   if (key.ascii == 0) {
     switch (key.scan) {
-      case 0x4B: return 37;  // Left
-      case 0x48: return 38;  // Up
-      case 0x4D: return 39;  // Right
-      case 0x50: return 40;  // Down
+      case 0x4B: return kVkLeft;
+      case 0x48: return kVkUp;
+      case 0x4D: return kVkRight;
+      case 0x50: return kVkDown;
       case 0x47: return 36;  // Home
       case 0x4F: return 35;  // End
       case 0x49: return 33;  // Page Up

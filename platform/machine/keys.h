@@ -43,8 +43,20 @@ Key KeyForCharacter(char c);
 // The key of a name of the key script ("esc", "up", "f5", ...), if it is one.
 std::optional<Key> KeyForName(std::string_view name);
 
-// The virtual key code a windowed system reports for the key (Left 37, Up 38,
-// Right 39, Down 40, Escape 27, Space 32, Enter 13, Tab 9, letters as capitals).
+// The virtual key codes of a windowed system that its programs act on.
+inline constexpr int kVkTab = 9;
+inline constexpr int kVkReturn = 13;
+inline constexpr int kVkEscape = 27;
+inline constexpr int kVkSpace = 32;
+inline constexpr int kVkLeft = 37;
+inline constexpr int kVkUp = 38;
+inline constexpr int kVkRight = 39;
+inline constexpr int kVkDown = 40;
+
+// The virtual key code a windowed system reports for the key: the codes
+// above, Home 36, End 35, Page Up 33, Page Down 34, F1 to F12 112 to 123,
+// letters as capitals, other characters as their ASCII code (Backspace 8),
+// 0 for another key without a character.
 int VirtualKeyCode(const Key& key);
 
 // What the windowed system's event hand-through delivers: a key pressed or
@@ -53,10 +65,19 @@ int VirtualKeyCode(const Key& key);
 struct InputEvent {
   enum class Kind { kKeyDown, kKeyUp, kMouseDown, kMouseUp, kWheel };
   Kind kind = Kind::kKeyDown;
-  Key key;        // kKeyDown, kKeyUp
-  int x = 0;      // kMouseDown, kMouseUp: pixel of the shown frame
-  int y = 0;      // kWheel: notches, positive towards the user (down the list)
-  int clicks = 0; // kMouseDown: 1, or 2 for the second press of a double-click
+  Key key;         // kKeyDown, kKeyUp
+  int x = 0;       // kMouseDown, kMouseUp: the pixel (x, y) of the shown frame
+  int y = 0;
+  int clicks = 0;  // kMouseDown: 1, or 2 for the second press of a double-click
+  int notches = 0; // kWheel: positive towards the user (down the list)
+
+  // The wheel turned by `notches`.
+  static InputEvent Wheel(int notches) {
+    InputEvent turned;
+    turned.kind = Kind::kWheel;
+    turned.notches = notches;
+    return turned;
+  }
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 

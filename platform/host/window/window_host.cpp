@@ -408,7 +408,7 @@ void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
     }
     case SDL_MOUSEWHEEL: {
       const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
-      if (notches != 0) PushMouse({InputEvent::Kind::kWheel, Key{}, 0, notches});
+      if (notches != 0) PushMouse(InputEvent::Wheel(notches));
       break;
     }
     default:

@@ -59,6 +59,13 @@ class WindowHostTest : public ::testing::Test {
       SDL_PushEvent(&event);
     }
   }
+  static void Wheel(Sint32 y, Uint32 direction) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = direction;
+    SDL_PushEvent(&event);
+  }
   void TearDown() override {
     machine_.reset();
     host_.reset();
@@ -179,6 +186,20 @@ TEST_F(WindowHostTest, ClicksArePixelsOfTheFrame) {
     EXPECT_EQ(machine_->HandThroughEvents(), expected) << c.what;
     TearDown();
   }
+}
+
+// A program that reads the keyboard gets the wheel's turns as notches
+// towards the user, whichever way the system's scrolling is set.
+TEST_F(WindowHostTest, WheelTurnsAreNotchesTowardsTheUser) {
+  Open({"--scale", "1"});
+  machine_->SetGraphicsMode();
+  Wheel(2, SDL_MOUSEWHEEL_NORMAL);   // away from the user
+  Wheel(1, SDL_MOUSEWHEEL_FLIPPED);  // reported inverted (natural scrolling): towards the user
+  Wheel(0, SDL_MOUSEWHEEL_NORMAL);   // a sideways turn only
+  Type("w");
+  machine_->WaitForKey();
+  const std::deque<InputEvent> expected = {InputEvent::Wheel(-2), InputEvent::Wheel(1)};
+  EXPECT_EQ(machine_->ReadMouse(), expected);
 }
 
 TEST_F(WindowHostTest, TheTimerStartsAtTheGivenSecond) {
