@@ -18,10 +18,17 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
-# The layout.
-for program in backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk maze_window \
-               dimmer facet_fill facet_outline probe blank; do
+# The layout: every program of the build's list but the tests' own in bin/.
+source "$source/scripts/program_list.sh"
+list=$build/programs.tsv
+installed=$(listed_programs "$list" demo gallery) && tests_own=$(listed_programs "$list" test) ||
+  fail "no list of programs in $build"
+[ -n "$installed" ] || fail "no programs in $list"
+for program in $installed; do
   [ -x "$prefix/bin/$program" ] || fail "missing bin/$program"
+done
+for program in $tests_own; do
+  [ ! -e "$prefix/bin/$program" ] || fail "the tests' own program $program was installed"
 done
 for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.bmp \
             share/pagedemos/maze_window/Map.dat include/pagelib/pagelib.h include/pagelib/page.h \
@@ -29,7 +36,6 @@ for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.b
             "$libdir/cmake/pagelib/pagelibConfigVersion.cmake"; do
   [ -e "$prefix/$file" ] || fail "missing $file"
 done
-[ ! -e "$prefix/bin/host_demo" ] || fail "the tests' own program was installed"
 # The library's names stay in namespace pagelib: the installed headers bring none into the global one.
 if grep -l 'using pagelib::\|"common/' "$prefix/include/pagelib/"*.h; then fail "an installed header names pagelib's names globally or includes the source layout"; fi
 [ ! -e "$prefix/include/common" ] || fail "include/common was installed"
