@@ -4,7 +4,8 @@
 # in builds of its own: the build's list file after the collection's
 # programs, the gallery's catalogue (compiled), the gallery's preview of it
 # and, where emscripten is found, the browser build's module (its generated
-# tables compiled) with the page's list.
+# tables compiled) with the page's list. A bad record stops the configure
+# with a line that says what is wrong.
 # Usage: made_up_program_test.sh SOURCE_DIR CMAKE MAKE_PROGRAM
 set -u
 source_dir=$1
@@ -24,6 +25,25 @@ configure() {  # FOLDER CMAKE-COMMAND... : the collection with the made-up progr
     -DPAGEDEMOS_BENCH=OFF "-DPAGEDEMOS_EXTRA_PROGRAMS=$fixture" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; fail "$folder does not configure with the made-up program"; }
 }
+
+# SETTING|ERROR: the fixture's record made bad by SETTING, and what the configure says.
+bad_records=(
+  "MADE_UP_KEYS=no colon here|KEYS are \"key: what it does\" texts"
+  "MADE_UP_KEYS=|a program of the collection has a GALLERY line, its KEYS and a PREVIEW"
+  "MADE_UP_NAME=gallery|program gallery: added twice"
+)
+for entry in "${bad_records[@]}"; do
+  setting=${entry%%|*} error=${entry#*|}
+  if "$cmake" -S "$source_dir" -B "$work/bad" -G Ninja -DCMAKE_MAKE_PROGRAM="$make_program" -DBUILD_TESTING=OFF \
+       -DPAGEDEMOS_BENCH=OFF "-DPAGEDEMOS_EXTRA_PROGRAMS=$fixture" "-D$setting" >"$work/bad.log" 2>&1; then
+    fail "the configure took a bad record ($setting)"
+  fi
+  # CMake breaks a message's lines: the log is read as one line.
+  tr -s ' \n' '  ' <"$work/bad.log" | grep -qF -- "$error" ||
+    { cat "$work/bad.log"; fail "a bad record ($setting) did not say: $error"; }
+  rm -rf "$work/bad"
+done
+echo "  bad records: ${#bad_records[@]} refused, each with its line"
 compile() {  # FOLDER OBJECT...: the objects built, each a path in FOLDER
   "$cmake" --build "$1" --target "${@:2}" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log"; fail "cannot compile ${*:2} in $1"; }
