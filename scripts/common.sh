@@ -42,12 +42,26 @@ configure_and_build() {  # extra cmake arguments
   cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
 
-# The programs a user runs: the thirteen demonstrations and the gallery.
-PROGRAMS=(backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk maze_window dimmer facet_fill
-          facet_outline probe blank gallery)
+# The programs a user runs (the demonstrations and the gallery) are those of
+# the build's list, which configuring the build writes: read_programs sets
+# PROGRAMS from it, configuring first where the build folder has no list yet
+# or its CMake files changed since.
+source "$ROOT/scripts/program_list.sh"
+PROGRAM_LIST="$BUILD_DIR/programs.tsv"
+PROGRAMS=()
+read_programs() {
+  if [ -f "$BUILD_DIR/build.ninja" ] && [ -f "$PROGRAM_LIST" ]; then
+    cmake --build "$BUILD_DIR" --target build.ninja >/dev/null
+  else
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null
+  fi
+  mapfile -t PROGRAMS < <(listed_programs "$PROGRAM_LIST" demo gallery)
+  [ ${#PROGRAMS[@]} -gt 0 ] || { echo "no programs in $PROGRAM_LIST" >&2; return 1; }
+}
 
 build_programs() {  # extra cmake arguments; builds the programs and the gallery's previews only
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
+  read_programs
   cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
 }
 

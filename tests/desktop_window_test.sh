@@ -12,6 +12,9 @@ bin=$1
 send_close=$2
 test_name="desktop window test"
 . "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/../scripts/program_list.sh"
+list=$(build_program_list "$bin")
+programs=$(listed_programs "$list" demo gallery) && [ -n "$programs" ] || fail "no programs listed in $list"
 need_tools Xvfb xdotool openbox xprop
 start_xvfb 1280x1024
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -47,8 +50,9 @@ size_is_not() { ! size_is "$1"; }
 keys() { xdotool windowfocus --sync "$window" && xdotool key --delay 30 "$@"; }
 
 echo "windows at --scale 3:"
-for program in backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk dimmer facet_fill \
-               facet_outline probe blank gallery; do
+# Every program of the list at its start; maze_window's menu and views are looked at below.
+for program in $programs; do
+  [ "$program" = maze_window ] && continue
   start "$program" --scale 3
   expect_inside_screen "$program"
   [ "$program" = backstage ] && dos_size=$(placement | cut -d' ' -f3-4)
@@ -89,8 +93,10 @@ close_cleanly maze_window "after a click"
 echo "the gallery with the mouse:"
 start gallery --scale 1 --window
 gallery_window=$window
-# The list's rows are 20 pixels from y = 40; probe is the twelfth entry.
-xdotool mousemove --window "$window" 40 $((40 + 11 * 20 + 10)) click 1 || fail "cannot click in the gallery"
+# The list's rows are 20 pixels from y = 40, in the order of the list of programs.
+probe_row=$(listed_programs "$list" demo | grep -nx probe | cut -d: -f1)
+[ -n "$probe_row" ] || fail "probe is not in $list"
+xdotool mousemove --window "$window" 40 $((40 + (probe_row - 1) * 20 + 10)) click 1 || fail "cannot click in the gallery"
 xdotool click --repeat 2 --delay 80 1 || fail "cannot double-click in the gallery"
 probe=$(find_window --name '^probe$')
 [ -n "$probe" ] || fail "a click and a double-click on probe did not start it"

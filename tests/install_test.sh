@@ -20,10 +20,17 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
-# The layout.
-for program in backstage backstage_fast stamp flipbook tile_hop tile_glide mazewalk maze_window \
-               dimmer facet_fill facet_outline probe blank; do
+# The layout: every program of the build's list but the tests' own in bin/.
+source "$source/scripts/program_list.sh"
+list=$build/programs.tsv
+installed=$(listed_programs "$list" demo gallery) && tests_own=$(listed_programs "$list" test) ||
+  fail "no list of programs in $build"
+[ -n "$installed" ] || fail "no programs in $list"
+for program in $installed; do
   [ -x "$prefix/bin/$program" ] || fail "missing bin/$program"
+done
+for program in $tests_own; do
+  [ ! -e "$prefix/bin/$program" ] || fail "the tests' own program $program was installed"
 done
 for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.bmp \
             share/pagedemos/maze_window/Map.dat include/pagelib/pagelib/pagelib.h \
@@ -32,7 +39,6 @@ for file in share/pagedemos/flipbook/Test.bmp share/pagedemos/maze_window/wall.b
             "$libdir/cmake/pagelib/pagelibConfigVersion.cmake"; do
   [ -e "$prefix/$file" ] || fail "missing $file"
 done
-[ ! -e "$prefix/bin/host_demo" ] || fail "the tests' own program was installed"
 [ ! -e "$prefix/include/common" ] || fail "include/common was installed outside the package's folder"
 
 # The installed headers: each the source file at the same path, byte for byte

@@ -10,6 +10,7 @@ set -u
 bin=$1
 site=$2
 source "$(dirname "$0")/web_support.sh"
+source "$(dirname "$0")/../scripts/program_list.sh"
 work=$web_work
 fail() { echo "web test FAILED: $*" >&2; exit 1; }
 
@@ -53,6 +54,11 @@ cases=(
   "maze_window|enter +up wait:20 -up +right wait:10 -right|" "maze_window|enter +left wait:40 -left space|"
   "maze_window|tab enter +left wait:8 -left|" "maze_window|tab enter +down wait:6 -down +right wait:30 -right|"
 )
+# Every program of the list has its cases here.
+programs=$(listed_programs "$(build_program_list "$bin")" demo) && [ -n "$programs" ] || fail "no list of programs"
+for program in $programs; do
+  printf '%s\n' "${cases[@]}" | grep -q "^$program|" || fail "no case of $program here"
+done
 for entry in "${cases[@]}"; do
   IFS='|' read -r program keys time <<<"$entry"
   args=(--headless --keys "$keys" --dump "$work/native.raw")

@@ -1,0 +1,84 @@
+#!/bin/bash
+# A made-up program added to the collection (tests/made_up_program, with
+# -DPAGEDEMOS_EXTRA_PROGRAMS) reaches everything the list of programs feeds,
+# in builds of its own: the build's list file after the collection's
+# programs, the gallery's catalogue (compiled), the gallery's preview of it
+# and, where emscripten is found, the browser build's module (its generated
+# tables compiled) with the page's list. A bad record stops the configure
+# with a line that says what is wrong.
+# Usage: made_up_program_test.sh SOURCE_DIR CMAKE MAKE_PROGRAM
+set -u
+source_dir=$1
+cmake=$2
+make_program=$3
+. "$source_dir/scripts/program_list.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "made-up program test FAILED: $*"; exit 1; }
+fixture=$source_dir/tests/made_up_program
+line='A made-up program; its line has a semicolon and "quotes".'
+
+configure() {  # FOLDER CMAKE-COMMAND... : the collection with the made-up program, no tests
+  local folder=$1
+  shift
+  "$@" -S "$source_dir" -B "$folder" -G Ninja -DCMAKE_MAKE_PROGRAM="$make_program" -DBUILD_TESTING=OFF \
+    -DPAGEDEMOS_BENCH=OFF "-DPAGEDEMOS_EXTRA_PROGRAMS=$fixture" >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log"; fail "$folder does not configure with the made-up program"; }
+}
+
+# SETTING|ERROR: the fixture's record made bad by SETTING, and what the configure says.
+bad_records=(
+  "MADE_UP_KEYS=no colon here|KEYS are \"key: what it does\" texts"
+  "MADE_UP_KEYS=|a program of the collection has a GALLERY line, its KEYS and a PREVIEW"
+  "MADE_UP_NAME=gallery|program gallery: added twice"
+)
+for entry in "${bad_records[@]}"; do
+  setting=${entry%%|*} error=${entry#*|}
+  if "$cmake" -S "$source_dir" -B "$work/bad" -G Ninja -DCMAKE_MAKE_PROGRAM="$make_program" -DBUILD_TESTING=OFF \
+       -DPAGEDEMOS_BENCH=OFF "-DPAGEDEMOS_EXTRA_PROGRAMS=$fixture" "-D$setting" >"$work/bad.log" 2>&1; then
+    fail "the configure took a bad record ($setting)"
+  fi
+  # CMake breaks a message's lines: the log is read as one line.
+  tr -s ' \n' '  ' <"$work/bad.log" | grep -qF -- "$error" ||
+    { cat "$work/bad.log"; fail "a bad record ($setting) did not say: $error"; }
+  rm -rf "$work/bad"
+done
+echo "  bad records: ${#bad_records[@]} refused, each with its line"
+compile() {  # FOLDER OBJECT...: the objects built, each a path in FOLDER
+  "$cmake" --build "$1" --target "${@:2}" >"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; fail "cannot compile ${*:2} in $1"; }
+}
+# expect_in FILE TEXT WHAT: FILE holds TEXT (bytes, so a compiled library too).
+expect_in() { grep -aqF -- "$2" "$1" || fail "$3 lacks $2"; }
+
+native=$work/native
+configure "$native" "$cmake"
+list=$native/programs.tsv
+[ "$(listed_programs "$list" demo | tail -n 1)" = made_up ] || fail "made_up is not the last program of $list"
+[ "$(listed_field "$list" made_up gallery)" = "$line" ] || fail "made_up's gallery line in $list: $(listed_field "$list" made_up gallery)"
+[ "$(listed_field "$list" made_up keys)" = "any key: ends; Esc: ends too" ] || fail "made_up's keys in $list"
+[ "$(listed_field "$list" made_up picture)" = "wait:3" ] || fail "made_up's picture keys in $list"
+listed_programs "$list" demo gallery | grep -qx gallery || fail "the gallery left the list"
+
+compile "$native" gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o
+catalogue=$native/gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o
+expect_in "$catalogue" "$line" "the gallery's catalogue"
+expect_in "$catalogue" "Esc: ends too" "the gallery's catalogue"
+grep -q -- "made_up --headless --keys enter --record .*share/pagedemos/gallery/made_up.gif" "$native/build.ninja" ||
+  fail "the gallery has no preview of made_up recorded by its key script"
+echo "  the native build: made_up in the list, the gallery's catalogue and its previews"
+
+if ! command -v emcmake >/dev/null; then
+  echo "  the browser build: not tried (no emcmake; Debian's emscripten has it)"
+  exit 0
+fi
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+web=$work/web
+configure "$web" emcmake "$cmake" -DCMAKE_BUILD_TYPE=Release -DPAGEDEMOS_PREVIEWS=OFF
+expect_in "$web/web/web_programs.cpp" "void RunMadeUp(platform::Runtime& runtime);" "the module's table"
+expect_in "$web/web/web_programs.cpp" '{"made_up", "", &RunMadeUp},' "the module's table"
+compile "$web" web/CMakeFiles/pagedemos.dir/web_programs.cpp.o gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o
+expect_in "$web/gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o" "$line" "the page's catalogue"
+grep -q "made_up_code" "$web/build.ninja" || fail "the module does not link made_up's code"
+echo "  the browser build: made_up in the module's table and the page's catalogue"
+echo "made-up program test passed"
