@@ -235,15 +235,9 @@ bool ReadOption(int argc, const char* const* argv, int& i, Options& options, std
       return false;
     }
   } else {
-    if (inline_value) {
-      value = *inline_value;
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = "missing value for " + name;
-      return false;
-    }
-    if (value.empty() && !option->empty_value) {
+    const bool given = inline_value || i + 1 < argc;
+    if (given) value = inline_value ? *inline_value : argv[++i];
+    if (!given || (value.empty() && !option->empty_value)) {
       error = "missing value for " + name;
       return false;
     }
