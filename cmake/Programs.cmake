@@ -1,6 +1,8 @@
 # Where `cmake --install` puts a program and its data folder. The host finds
 # the data folder of an installed program at <bin>/../share/pagedemos/<name>
 # (platform/host/run/program_files.h), so these two stay siblings under the prefix.
+# This is the one place that says share/pagedemos: the host's code and the
+# browser build's files (web/) are given it.
 set(PAGEDEMOS_INSTALL_BINDIR bin)
 set(PAGEDEMOS_INSTALL_DATADIR share/pagedemos)
 

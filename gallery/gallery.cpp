@@ -279,50 +279,52 @@ void Gallery::Run(platform::Machine& machine) {
   for (;;) {
     const std::string key = machine.ReadKey();
     double seconds = now() - chosen_at;
-    bool redraw = false;
-    Action action = key.empty() ? Action::kNone : HandleKey(key);
-    for (const platform::InputEvent& event : machine.ReadMouse()) {
-      if (action == Action::kStart || action == Action::kQuit) break;
-      if (const Action clicked = HandleMouse(event); clicked != Action::kNone) action = clicked;
-    }
-    switch (action) {
-      case Action::kQuit:
-        return;
-      case Action::kMoved:
-        chosen_at = now();
-        seconds = 0;
-        redraw = true;
-        break;
-      case Action::kStart: {
-        AnnounceStart();
-        Draw(seconds);
-        Show(machine);
-        StartSelected();
-        // Keys typed and clicks made meanwhile were not meant for the gallery,
-        // and its window takes the keyboard back from the program's.
-        machine.keyboard().Clear();
-        machine.ReadMouse();
-        machine.TakeFocus();
-        chosen_at = now();
-        seconds = 0;
-        redraw = true;
-        break;
-      }
-      case Action::kNone:
-        break;
+    const Action action = ActionOf(key, machine);
+    if (action == Action::kQuit) return;
+    if (action == Action::kStart) RunChosen(machine, seconds);
+    // Another program chosen, or the chosen one run: its preview starts again.
+    bool redraw = action != Action::kNone;
+    if (redraw) {
+      chosen_at = now();
+      seconds = 0;
     }
     if (LoadPreviewIfDue(seconds)) {
       chosen_at = now();
       seconds = 0;
       redraw = true;
     }
-    if (redraw) {
-      Draw(seconds);
-      Show(machine);
-    } else if (preview_ && preview_->FrameAt(seconds) != preview_frame_) {
-      DrawPreview(seconds);  // the rest of the picture stays as it is
-      Show(machine);
-    }
+    ShowChanges(machine, seconds, redraw);
+  }
+}
+
+Gallery::Action Gallery::ActionOf(const std::string& key, platform::Machine& machine) {
+  Action action = key.empty() ? Action::kNone : HandleKey(key);
+  for (const platform::InputEvent& event : machine.ReadMouse()) {
+    if (action == Action::kStart || action == Action::kQuit) break;
+    if (const Action clicked = HandleMouse(event); clicked != Action::kNone) action = clicked;
+  }
+  return action;
+}
+
+void Gallery::RunChosen(platform::Machine& machine, double seconds) {
+  AnnounceStart();
+  Draw(seconds);
+  Show(machine);
+  StartSelected();
+  // Keys typed and clicks made meanwhile were not meant for the gallery,
+  // and its window takes the keyboard back from the program's.
+  machine.keyboard().Clear();
+  machine.ReadMouse();
+  machine.TakeFocus();
+}
+
+void Gallery::ShowChanges(platform::Machine& machine, double seconds, bool redraw) {
+  if (redraw) {
+    Draw(seconds);
+    Show(machine);
+  } else if (preview_ && preview_->FrameAt(seconds) != preview_frame_) {
+    DrawPreview(seconds);  // the rest of the picture stays as it is
+    Show(machine);
   }
 }
 

@@ -97,6 +97,13 @@ class Gallery {
   Action MoveBy(int step);
   void LoadPreview();
   void Show(platform::Machine& machine);
+  // The steps of Run: what the key read and the mouse's events since ask for
+  // (a click counts unless the key starts a program or ends the gallery); the
+  // chosen program run, the gallery's picture showing it; the picture shown
+  // again, whole when `redraw`, else the preview's box when its frame changed.
+  Action ActionOf(const std::string& key, platform::Machine& machine);
+  void RunChosen(platform::Machine& machine, double seconds);
+  void ShowChanges(platform::Machine& machine, double seconds, bool redraw);
 
   std::span<const ProgramEntry> programs_;
   Launcher& launcher_;

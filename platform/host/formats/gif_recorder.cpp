@@ -97,62 +97,69 @@ void ColoursOfBands(const ScannedPicture& scanned, std::vector<uint8_t>& indices
   for (std::size_t i = 0; i < kPictureBytes; ++i) indices[i] = index_of[colour_of[i]];
 }
 
-}  // namespace
+// A box of the median cut: the distinct colours [begin, end) of the sorted list.
+struct ColourBox {
+  std::size_t begin, end;
+  int range = -1;  // the widest channel's spread, -1 when the box cannot be split
+  int axis = 0;
+};
 
-void QuantiseRgb565(const uint16_t* pixels, int count, std::vector<uint8_t>& indices,
-                    std::vector<uint8_t>& palette) {
-  std::vector<uint32_t> histogram(65536, 0);
-  for (int i = 0; i < count; ++i) ++histogram[pixels[i]];
-  std::vector<uint16_t> colours;
-  for (uint32_t c = 0; c < 65536; ++c) {
-    if (histogram[c] != 0) colours.push_back(static_cast<uint16_t>(c));
-  }
+int Channel(uint16_t colour, int axis) { return Rgb888(colour)[axis]; }
 
-  // Median cut: split the box with the widest channel at its pixel median
-  // until there are 256 boxes or no box can be split.
-  struct Box {
-    std::size_t begin, end;
-    int range = -1;  // the widest channel's spread, -1 when the box cannot be split
-    int axis = 0;
-  };
-  auto channel = [](uint16_t c, int axis) { return Rgb888(c)[axis]; };
-  auto measure = [&](Box box) {
-    if (box.end - box.begin < 2) return box;
-    for (int a = 0; a < 3; ++a) {
-      int lo = 255, hi = 0;
-      for (std::size_t i = box.begin; i < box.end; ++i) {
-        lo = std::min<int>(lo, channel(colours[i], a));
-        hi = std::max<int>(hi, channel(colours[i], a));
-      }
-      if (hi - lo > box.range) {
-        box.range = hi - lo;
-        box.axis = a;
-      }
+// The box with its widest channel found (none when it holds fewer than two colours).
+ColourBox Measure(ColourBox box, const std::vector<uint16_t>& colours) {
+  if (box.end - box.begin < 2) return box;
+  for (int a = 0; a < 3; ++a) {
+    int lo = 255, hi = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      lo = std::min<int>(lo, Channel(colours[i], a));
+      hi = std::max<int>(hi, Channel(colours[i], a));
     }
-    return box;
-  };
-  std::vector<Box> boxes{measure({0, colours.size()})};
+    if (hi - lo > box.range) {
+      box.range = hi - lo;
+      box.axis = a;
+    }
+  }
+  return box;
+}
+
+// Sorts the box's colours along its widest channel and gives where its second
+// half starts: after the colours that show half its pixels.
+std::size_t PixelMedian(const ColourBox& box, std::vector<uint16_t>& colours, const std::vector<uint32_t>& histogram) {
+  std::sort(colours.begin() + box.begin, colours.begin() + box.end,
+            [&](uint16_t a, uint16_t b) { return Channel(a, box.axis) < Channel(b, box.axis); });
+  uint64_t total = 0;
+  for (std::size_t i = box.begin; i < box.end; ++i) total += histogram[colours[i]];
+  uint64_t seen = 0;
+  std::size_t split = box.begin + 1;
+  for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+    seen += histogram[colours[i]];
+    split = i + 1;
+    if (seen * 2 >= total) break;
+  }
+  return split;
+}
+
+// Median cut: splits the box with the widest channel at its pixel median
+// until there are 256 boxes or no box can be split.
+std::vector<ColourBox> MedianCut(std::vector<uint16_t>& colours, const std::vector<uint32_t>& histogram) {
+  std::vector<ColourBox> boxes{Measure({0, colours.size()}, colours)};
   while (boxes.size() < 256) {
     auto pick = std::max_element(boxes.begin(), boxes.end(),
-                                 [](const Box& a, const Box& b) { return a.range < b.range; });
+                                 [](const ColourBox& a, const ColourBox& b) { return a.range < b.range; });
     if (pick->range <= 0) break;
-    Box box = *pick;
-    std::sort(colours.begin() + box.begin, colours.begin() + box.end,
-              [&](uint16_t a, uint16_t b) { return channel(a, box.axis) < channel(b, box.axis); });
-    uint64_t total = 0;
-    for (std::size_t i = box.begin; i < box.end; ++i) total += histogram[colours[i]];
-    uint64_t seen = 0;
-    std::size_t split = box.begin + 1;
-    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
-      seen += histogram[colours[i]];
-      split = i + 1;
-      if (seen * 2 >= total) break;
-    }
-    *pick = measure({box.begin, split});
-    boxes.push_back(measure({split, box.end}));
+    const ColourBox box = *pick;
+    const std::size_t split = PixelMedian(box, colours, histogram);
+    *pick = Measure({box.begin, split}, colours);
+    boxes.push_back(Measure({split, box.end}, colours));
   }
+  return boxes;
+}
 
-  // Each box becomes the pixel-weighted mean of its colours.
+// Each box becomes a palette entry, the pixel-weighted mean of its colours;
+// gives the entry of every 16-bit colour.
+std::vector<uint8_t> PaletteOfBoxes(const std::vector<ColourBox>& boxes, const std::vector<uint16_t>& colours,
+                                    const std::vector<uint32_t>& histogram, std::vector<uint8_t>& palette) {
   palette.assign(256 * 3, 0);
   std::vector<uint8_t> index_of(65536, 0);
   for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -167,6 +174,22 @@ void QuantiseRgb565(const uint16_t* pixels, int count, std::vector<uint8_t>& ind
       palette[b * 3 + a] = static_cast<uint8_t>(weight ? (sum[a] + weight / 2) / weight : 0);
     }
   }
+  return index_of;
+}
+
+}  // namespace
+
+void QuantiseRgb565(const uint16_t* pixels, int count, std::vector<uint8_t>& indices,
+                    std::vector<uint8_t>& palette) {
+  // How many pixels show each colour, and the colours shown.
+  std::vector<uint32_t> histogram(65536, 0);
+  for (int i = 0; i < count; ++i) ++histogram[pixels[i]];
+  std::vector<uint16_t> colours;
+  for (uint32_t c = 0; c < 65536; ++c) {
+    if (histogram[c] != 0) colours.push_back(static_cast<uint16_t>(c));
+  }
+  const std::vector<ColourBox> boxes = MedianCut(colours, histogram);
+  const std::vector<uint8_t> index_of = PaletteOfBoxes(boxes, colours, histogram, palette);
   indices.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) indices[i] = index_of[pixels[i]];
 }
@@ -229,7 +252,6 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
     file_->Close();
     file_->target.Discard();
     have_pending_ = false;
-    frames_written_ = 0;
   }
   if (!have_pending_) {
     start_seconds_ = picture.seconds;
@@ -333,7 +355,6 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
     return false;
   }
   canvas_ = picture;
-  ++frames_written_;
   return true;
 }
 

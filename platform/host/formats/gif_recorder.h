@@ -30,9 +30,6 @@ class GifRecorder {
   // written. Nothing is written when no picture was added.
   bool Finish(std::string& error);
 
-  // The number of frames written so far (the pending one not counted).
-  int frames_written() const { return frames_written_; }
-
  private:
   struct Picture {
     int width = 0;
@@ -62,7 +59,6 @@ class GifRecorder {
   double last_seconds_ = 0;
   double wrap_ = 0;                     // 86400 for every midnight passed
   int64_t written_centiseconds_ = 0;
-  int frames_written_ = 0;
 };
 
 // Picks at most 256 colours for a 16-bit picture (median cut over its

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -127,168 +128,234 @@ std::string ShotsFolderError(const std::string& path) {
   return FolderError(FolderOf(path));
 }
 
+// What each option does with its value.
+
+template <bool Options::*flag>
+bool TakeFlag(const std::string&, Options& options, std::string&) {
+  options.*flag = true;
+  return true;
+}
+
+bool TakeKeys(const std::string& value, Options& options, std::string& reason) {
+  options.keys = value;
+  return ParseKeyScript(value, reason).has_value();
+}
+
+template <std::string Options::*file>
+bool TakeOutputFile(const std::string& value, Options& options, std::string& reason) {
+  options.*file = value;
+  reason = OutputFileError(value);
+  return reason.empty();
+}
+
+bool TakeShotsFolder(const std::string& value, Options& options, std::string& reason) {
+  options.shots = value;
+  reason = ShotsFolderError(value);
+  return reason.empty();
+}
+
+bool TakeTime(const std::string& value, Options& options, std::string& reason) {
+  double seconds = 0;
+  if (!ParseSeconds(value, seconds)) {
+    reason = "bad number '" + value + "' (seconds from 0 to below 86400)";
+    return false;
+  }
+  options.time = seconds;
+  return true;
+}
+
+bool TakeScale(const std::string& value, Options& options, std::string& reason) {
+  if (ParseScale(value, options.scale)) return true;
+  reason = "bad number '" + value + "' (a whole number from 1 to 16)";
+  return false;
+}
+
+bool TakeSpeed(const std::string& value, Options& options, std::string& reason) {
+  if (ParseSpeed(value, options.speed)) return true;
+  reason = "bad value '" + value + "' (a number from 0.001 to 1000, or max)";
+  return false;
+}
+
+bool TakeMachine(const std::string& value, Options& options, std::string& reason) {
+  options.machine = FindPeriodMachine(value);
+  if (options.machine) return true;
+  reason = "unknown machine '" + value + "' (" + MachineNames() + ")";
+  return false;
+}
+
+// L=DIR: the drive letter upper-cased, the folder one that is there.
+bool TakeDrive(const std::string& value, Options& options, std::string& reason) {
+  if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+    reason = "expected L=DIR, got '" + value + "'";
+    return false;
+  }
+  std::string folder = value.substr(2);
+  if (!IsFolder(folder)) {
+    reason = "no such folder '" + folder + "'";
+    return false;
+  }
+  options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), folder);
+  return true;
+}
+
+bool TakeDataFolder(const std::string& value, Options& options, std::string& reason) {
+  options.data = value;
+  if (IsFolder(value)) return true;
+  reason = "no such folder '" + value + "'";
+  return false;
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& option : OptionTable()) {
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
+  }
+  return nullptr;
+}
+
+// Reads the option at argv[i] into `options`, its value after '=' or the next
+// argument (i moves past it). An empty value is a missing one, unless the
+// option takes empty values.
+bool ReadOption(int argc, const char* const* argv, int& i, Options& options, std::string& error) {
+  const std::string_view arg = argv[i];
+  std::string name(arg);
+  std::optional<std::string> inline_value;
+  if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+    name = std::string(arg.substr(0, equals));
+    inline_value = std::string(arg.substr(equals + 1));
+  }
+  const OptionSpec* option = FindOption(name);
+  if (!option) {
+    error = "unknown option '" + std::string(arg) + "'";
+    return false;
+  }
+  std::string value;
+  if (option->value.empty()) {
+    if (inline_value) {
+      error = name + " takes no value";
+      return false;
+    }
+  } else {
+    const bool given = inline_value || i + 1 < argc;
+    if (given) value = inline_value ? *inline_value : argv[++i];
+    if (!given || (value.empty() && !option->empty_value)) {
+      error = "missing value for " + name;
+      return false;
+    }
+  }
+  if (std::string reason; !option->take(value, options, reason)) {
+    error = name + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+// The options given together that exclude each other, "" when there are none.
+std::string ConflictError(const Options& options) {
+  if (options.window && options.fullscreen) return "--window and --fullscreen exclude each other";
+  if (options.headless && (options.window || options.fullscreen))
+    return std::string("--headless and ") + (options.window ? "--window" : "--fullscreen") + " exclude each other";
+  return "";
+}
+
+// Where the usage text's descriptions start: the options and their values before it.
+constexpr std::size_t kUsageColumn = 20;
+
 }  // namespace
+
+std::span<const OptionSpec> OptionTable() {
+  static const std::vector<OptionSpec> table = {
+      {.name = "--headless",
+       .take = TakeFlag<&Options::headless>,
+       .usage = "run without a window: keys only from --keys, virtual timer"},
+      {.name = "--keys",
+       .value = "SCRIPT",
+       .empty_value = true,
+       .take = TakeKeys,
+       .usage = "keys typed in order, before the real keyboard; tokens separated\n"
+                "by blanks: a printable character, esc enter space tab backspace\n"
+                "up down left right home end pgup pgdn f1..f12, TOKEN*N,\n"
+                "+NAME / -NAME (press / release), wait:N (N keyboard reads\n"
+                "find nothing)"},
+      {.name = "--shot",
+       .value = "FILE",
+       .take = TakeOutputFile<&Options::shot>,
+       .usage = "at the end, write the picture last shown as a PNG"},
+      {.name = "--dump",
+       .value = "FILE",
+       .take = TakeOutputFile<&Options::dump>,
+       .usage = "at the end, write the raw picture last shown"},
+      {.name = "--shots",
+       .value = "DIR",
+       .take = TakeShotsFolder,
+       .usage = "also write DIR/000.png and DIR/000.raw, 001, ... at every wait\n"
+                "for a key, and at the end"},
+      {.name = "--time",
+       .value = "SECONDS",
+       .take = TakeTime,
+       .usage = "the timer starts at SECONDS (0 to below 86400)"},
+      {.name = "--drive",
+       .value = "L=DIR",
+       .take = TakeDrive,
+       .usage = "DOS drive L is the folder DIR (repeatable)"},
+      {.name = "--data", .value = "DIR", .take = TakeDataFolder, .usage = "the program's folder of data files"},
+      {.name = "--record",
+       .value = "FILE",
+       .take = TakeOutputFile<&Options::record>,
+       .usage = "record what is shown as an animated GIF"},
+      {.name = "--speed",
+       .value = "N",
+       .take = TakeSpeed,
+       .usage = "run the machine N times as fast as the PC it was made for\n"
+                "(0.001 to 1000, 1 by default, 0.5 half as fast); --speed max:\n"
+                "unpaced"},
+      {.name = "--machine",
+       .value = "NAME",
+       .take = TakeMachine,
+       .usage = "the PC whose time the machine keeps (" + std::string(kDefaultMachine.name) + " by default):\n" +
+                MachineNames()},
+      {.name = "--window",
+       .take = TakeFlag<&Options::window>,
+       .usage = "keep a window, also for full-screen display modes"},
+      {.name = "--fullscreen",
+       .take = TakeFlag<&Options::fullscreen>,
+       .usage = "start on the full screen (Alt+Enter toggles)"},
+      {.name = "--scale",
+       .value = "N",
+       .take = TakeScale,
+       .usage = "the window N times the size of the picture (1 to 16), at most\n"
+                "the screen; a 320 x 200 picture is shown at 4:3, N x 320 by\n"
+                "N x 240"},
+      {.name = "--help", .alias = "-h", .take = TakeFlag<&Options::help>, .usage = "show this text"},
+  };
+  return table;
+}
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
   Options options;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string name(arg);
-    std::optional<std::string> inline_value;
-    if (arg.starts_with("--")) {
-      auto equals = arg.find('=');
-      if (equals != std::string_view::npos) {
-        name = std::string(arg.substr(0, equals));
-        inline_value = std::string(arg.substr(equals + 1));
-      }
-    }
-    // Takes the option's value: after '=' or the next argument.
-    // An empty value is missing too, except for a key script.
-    auto value = [&](std::string& out) {
-      if (inline_value) {
-        out = *inline_value;
-      } else if (i + 1 < argc) {
-        out = argv[++i];
-      } else {
-        error = "missing value for " + name;
-        return false;
-      }
-      if (out.empty() && name != "--keys") {
-        error = "missing value for " + name;
-        return false;
-      }
-      return true;
-    };
-    auto flag = [&](bool& out) {
-      if (inline_value) {
-        error = name + " takes no value";
-        return false;
-      }
-      out = true;
-      return true;
-    };
-
-    std::string text;
-    if (name == "--headless") {
-      if (!flag(options.headless)) return std::nullopt;
-    } else if (name == "--window") {
-      if (!flag(options.window)) return std::nullopt;
-    } else if (name == "--fullscreen") {
-      if (!flag(options.fullscreen)) return std::nullopt;
-    } else if (name == "--help" || name == "-h") {
-      if (!flag(options.help)) return std::nullopt;
-    } else if (name == "--keys") {
-      if (!value(options.keys)) return std::nullopt;
-      std::string script_error;
-      if (!ParseKeyScript(options.keys, script_error)) {
-        error = "--keys: " + script_error;
-        return std::nullopt;
-      }
-    } else if (name == "--shot" || name == "--dump" || name == "--record") {
-      std::string& file = name == "--shot" ? options.shot : name == "--dump" ? options.dump : options.record;
-      if (!value(file)) return std::nullopt;
-      if (std::string place = OutputFileError(file); !place.empty()) {
-        error = name + ": " + place;
-        return std::nullopt;
-      }
-    } else if (name == "--shots") {
-      if (!value(options.shots)) return std::nullopt;
-      if (std::string place = ShotsFolderError(options.shots); !place.empty()) {
-        error = "--shots: " + place;
-        return std::nullopt;
-      }
-    } else if (name == "--time") {
-      if (!value(text)) return std::nullopt;
-      double seconds = 0;
-      if (!ParseSeconds(text, seconds)) {
-        error = "--time: bad number '" + text + "' (seconds from 0 to below 86400)";
-        return std::nullopt;
-      }
-      options.time = seconds;
-    } else if (name == "--scale") {
-      if (!value(text)) return std::nullopt;
-      if (!ParseScale(text, options.scale)) {
-        error = "--scale: bad number '" + text + "' (a whole number from 1 to 16)";
-        return std::nullopt;
-      }
-    } else if (name == "--speed") {
-      if (!value(text)) return std::nullopt;
-      if (!ParseSpeed(text, options.speed)) {
-        error = "--speed: bad value '" + text + "' (a number from 0.001 to 1000, or max)";
-        return std::nullopt;
-      }
-    } else if (name == "--machine") {
-      if (!value(text)) return std::nullopt;
-      options.machine = FindPeriodMachine(text);
-      if (!options.machine) {
-        error = "--machine: unknown machine '" + text + "' (" + MachineNames() + ")";
-        return std::nullopt;
-      }
-    } else if (name == "--drive") {
-      if (!value(text)) return std::nullopt;
-      if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
-        error = "--drive: expected L=DIR, got '" + text + "'";
-        return std::nullopt;
-      }
-      std::string folder = text.substr(2);
-      if (!IsFolder(folder)) {
-        error = "--drive: no such folder '" + folder + "'";
-        return std::nullopt;
-      }
-      options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
-                                  folder);
-    } else if (name == "--data") {
-      if (!value(options.data)) return std::nullopt;
-      if (!IsFolder(options.data)) {
-        error = "--data: no such folder '" + options.data + "'";
-        return std::nullopt;
-      }
-    } else {
-      error = "unknown option '" + std::string(arg) + "'";
-      return std::nullopt;
-    }
+    if (!ReadOption(argc, argv, i, options, error)) return std::nullopt;
   }
-  if (options.window && options.fullscreen) {
-    error = "--window and --fullscreen exclude each other";
-    return std::nullopt;
-  }
-  if (options.headless && (options.window || options.fullscreen)) {
-    error = std::string("--headless and ") + (options.window ? "--window" : "--fullscreen") +
-            " exclude each other";
-    return std::nullopt;
-  }
+  error = ConflictError(options);
+  if (!error.empty()) return std::nullopt;
   return options;
 }
 
+// Each option on its line: its spellings and value, then its description,
+// whose further lines are indented to the same column.
 std::string UsageText(const std::string& program_name) {
-  return "usage: " + program_name +
-         " [options]\n"
-         "  --headless        run without a window: keys only from --keys, virtual timer\n"
-         "  --keys SCRIPT     keys typed in order, before the real keyboard; tokens separated\n"
-         "                    by blanks: a printable character, esc enter space tab backspace\n"
-         "                    up down left right home end pgup pgdn f1..f12, TOKEN*N,\n"
-         "                    +NAME / -NAME (press / release), wait:N (N keyboard reads\n"
-         "                    find nothing)\n"
-         "  --shot FILE       at the end, write the picture last shown as a PNG\n"
-         "  --dump FILE       at the end, write the raw picture last shown\n"
-         "  --shots DIR       also write DIR/000.png and DIR/000.raw, 001, ... at every wait\n"
-         "                    for a key, and at the end\n"
-         "  --time SECONDS    the timer starts at SECONDS (0 to below 86400)\n"
-         "  --drive L=DIR     DOS drive L is the folder DIR (repeatable)\n"
-         "  --data DIR        the program's folder of data files\n"
-         "  --record FILE     record what is shown as an animated GIF\n"
-         "  --speed N         run the machine N times as fast as the PC it was made for\n"
-         "                    (0.001 to 1000, 1 by default, 0.5 half as fast); --speed max:\n"
-         "                    unpaced\n"
-         "  --machine NAME    the PC whose time the machine keeps (" + std::string(kDefaultMachine.name) +
-         " by default):\n"
-         "                    " + MachineNames() + "\n"
-         "  --window          keep a window, also for full-screen display modes\n"
-         "  --fullscreen      start on the full screen (Alt+Enter toggles)\n"
-         "  --scale N         the window N times the size of the picture (1 to 16), at most\n"
-         "                    the screen; a 320 x 200 picture is shown at 4:3, N x 320 by\n"
-         "                    N x 240\n"
-         "  --help, -h        show this text\n";
+  std::string text = "usage: " + program_name + " [options]\n";
+  for (const OptionSpec& option : OptionTable()) {
+    std::string line = "  " + std::string(option.name);
+    if (!option.alias.empty()) line += ", " + std::string(option.alias);
+    if (!option.value.empty()) line += " " + std::string(option.value);
+    line.resize(std::max(line.size() + 1, kUsageColumn), ' ');
+    for (char c : option.usage) {
+      line += c;
+      if (c == '\n') line.append(kUsageColumn, ' ');
+    }
+    text += line + '\n';
+  }
+  return text;
 }
 
 }  // namespace platform::host

@@ -3,7 +3,9 @@
 
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,21 @@ struct Options {
   int scale = 0;                    // 0: the host's choice
   bool help = false;
 };
+
+// One option of every program, as the parser reads it and the usage text shows it.
+struct OptionSpec {
+  std::string_view name;        // "--shot"
+  std::string_view alias = {};  // another spelling ("-h"), or empty
+  std::string_view value = {};  // the value's name in the usage text ("FILE"); empty for a flag
+  bool empty_value = false;  // an empty value is a value (a key script), not a missing one
+  // Takes the value (empty for a flag) into `options`; on a bad one false with
+  // `reason` set, which the parser puts after the option's name.
+  bool (*take)(const std::string& value, Options& options, std::string& reason) = nullptr;
+  std::string usage = {};  // its lines of the usage text, without their indent
+};
+
+// The options, in the order of the usage text.
+std::span<const OptionSpec> OptionTable();
 
 // Parses argv[1..]; on an unknown option, a missing value or a bad number
 // returns nothing and sets `error` to a one-line reason.

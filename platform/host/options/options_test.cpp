@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/headless/headless_run.h"
@@ -192,9 +195,71 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
     EXPECT_EQ(help.error_output, "") << asked;
   }
   EXPECT_FALSE(ran);
-  EXPECT_NE(UsageText("prog").find("--drive L=DIR"), std::string::npos);
-  EXPECT_NE(UsageText("prog").find("--machine NAME"), std::string::npos);
   EXPECT_NE(UsageText("prog").find("386sx-16, 486dx2-66 or pentium-100"), std::string::npos);
+}
+
+// An option's spelling and the name of its value ("" for a flag).
+using Spelling = std::pair<std::string, std::string>;
+
+// The options the README's table "Options of every program" lists: every
+// `--name VALUE` in the first column of its rows.
+std::vector<Spelling> ReadmeOptions() {
+  std::ifstream readme(PAGEDEMOS_SOURCE_DIR "/README.md");
+  std::vector<Spelling> spellings;
+  bool in_section = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) in_section = line == "## Options of every program";
+    if (!in_section || !line.starts_with("| ")) continue;
+    const std::string cell = line.substr(2, line.find(" |", 1) - 2);
+    for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+      const std::size_t close = cell.find('`', open + 1);
+      const std::string form = cell.substr(open + 1, close - open - 1);
+      const std::size_t blank = form.find(' ');
+      spellings.emplace_back(form.substr(0, blank), blank == std::string::npos ? "" : form.substr(blank + 1));
+      open = close + 1;
+    }
+  }
+  std::sort(spellings.begin(), spellings.end());
+  return spellings;
+}
+
+TEST(OptionsTest, TheReadmeListsTheOptionsOfTheTable) {
+  std::vector<Spelling> table;
+  for (const OptionSpec& option : OptionTable()) {
+    table.emplace_back(option.name, option.value);
+    if (!option.alias.empty()) table.emplace_back(option.alias, option.value);
+  }
+  std::sort(table.begin(), table.end());
+  const std::vector<Spelling> readme = ReadmeOptions();
+  ASSERT_FALSE(readme.empty()) << "no options table in " PAGEDEMOS_SOURCE_DIR "/README.md";
+  EXPECT_EQ(readme, table);
+}
+
+// Every option the README lists starts a line of the usage text with its
+// value's name, and the parser knows it: a flag alone is taken, an option
+// with a value asks for one.
+TEST(OptionsTest, EveryOptionOfTheReadmeIsInTheUsageTextAndTheParser) {
+  const std::string usage = UsageText("prog");
+  for (const auto& [name, value] : ReadmeOptions()) {
+    SCOPED_TRACE(name);
+    const OptionSpec* option = nullptr;
+    for (const OptionSpec& candidate : OptionTable()) {
+      if (candidate.name == name || candidate.alias == name) option = &candidate;
+    }
+    ASSERT_TRUE(option);
+    std::string heading = "\n  " + std::string(option->name);
+    if (!option->alias.empty()) heading += ", " + std::string(option->alias);
+    if (!value.empty()) heading += " " + value;
+    EXPECT_NE(usage.find(heading + " "), std::string::npos) << usage;
+
+    std::string error;
+    if (value.empty()) {
+      EXPECT_TRUE(Parse({name}, error)) << error;
+    } else {
+      EXPECT_FALSE(Parse({name}, error));
+      EXPECT_EQ(error, "missing value for " + name);
+    }
+  }
 }
 
 

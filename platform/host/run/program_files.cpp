@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+#ifndef PAGEDEMOS_INSTALL_DATADIR
+#error "the build names the data folders' place under the prefix (cmake/Programs.cmake)"
+#endif
+
 namespace platform::host {
 
 std::filesystem::path ExecutableFolder() {
@@ -11,8 +15,6 @@ std::filesystem::path ExecutableFolder() {
   return exe.parent_path();
 }
 
-std::string DataFolderBesideExecutable(const std::string& name) { return "share/pagedemos/" + name; }
-
 std::string DataFolderOf(const std::string& name, const std::string& data_folder,
                          const std::filesystem::path& executable_folder) {
   const std::string& built_in = data_folder;
@@ -20,7 +22,7 @@ std::string DataFolderOf(const std::string& name, const std::string& data_folder
   if (std::filesystem::path(data_folder).is_relative())
     return (executable_folder.parent_path() / data_folder).string();
   if (!executable_folder.empty()) {
-    std::filesystem::path installed = executable_folder.parent_path() / "share" / "pagedemos" / name;
+    std::filesystem::path installed = executable_folder.parent_path() / PAGEDEMOS_INSTALL_DATADIR / name;
     std::error_code ec;
     if (std::filesystem::is_directory(installed, ec)) return installed.string();
   }

@@ -32,7 +32,10 @@ class FrameTexture {
 
  private:
   SDL_Texture* Make(Uint32 format, int width, int height);
+  // Brings the frame into its texture; `changed` set when its pixels changed.
   SDL_Texture* Bring(const Frame& frame, bool& changed);
+  SDL_Texture* BringIndexed(const Frame& frame, bool& changed);  // through the palette, 32-bit
+  SDL_Texture* BringSurface(const Frame& frame, bool& changed);  // a 16-bit surface as it is
 
   SDL_Renderer* renderer_;
   SDL_Texture* indexed_ = nullptr;

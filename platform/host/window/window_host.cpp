@@ -351,6 +351,38 @@ void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
       closed_ = true;
       break;
     case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      HandleDisplayEvent(event);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key, frame);
+      break;
+    case SDL_KEYUP:
+      if (auto key = EventKey(event.key.keysym.sym)) PushEvent({InputEvent::Kind::kKeyUp, *key});
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = event.text.text; *c; ++c) {
+        if (*c >= ' ' && *c < 127) PushKey(KeyForCharacter(*c));
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      HandleMouseButton(event.button);
+      break;
+    case SDL_MOUSEWHEEL: {
+      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+      if (notches != 0) PushMouse(InputEvent::Wheel(notches));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleDisplayEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         needs_redraw_ = true;
@@ -363,57 +395,44 @@ void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
       if (renderer_) texture_ = std::make_unique<FrameTexture>(renderer_);
       needs_redraw_ = true;
       break;
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& keysym = event.key.keysym;
-      if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-        if (!event.key.repeat) {
-          wanted_fullscreen_ = !fullscreen_;
-          SetFullscreen(wanted_fullscreen_);
-        }
-        break;
-      }
-      if (keysym.sym == SDLK_F5 && (keysym.mod & KMOD_CTRL)) {
-        if (!event.key.repeat) SaveScreenshot(frame);
-        break;
-      }
-      if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
-      if (!event.key.repeat) {
-        if (auto key = EventKey(keysym.sym)) PushEvent({InputEvent::Kind::kKeyDown, *key});
-      }
-      break;
-    }
-    case SDL_KEYUP:
-      if (auto key = EventKey(event.key.keysym.sym)) PushEvent({InputEvent::Kind::kKeyUp, *key});
-      break;
-    case SDL_TEXTINPUT:
-      for (const char* c = event.text.text; *c; ++c) {
-        if (*c >= ' ' && *c < 127) PushKey(KeyForCharacter(*c));
-      }
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (event.button.button != SDL_BUTTON_LEFT) break;
-      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      int x = 0;
-      int y = 0;
-      // A press counts only on the picture; the release of a press that
-      // counted anywhere, so that the press always ends.
-      const bool on_picture = FramePixel(event.button.x, event.button.y, x, y);
-      if (down ? !on_picture : !mouse_held_) break;
-      mouse_held_ = down;
-      InputEvent mouse{down ? InputEvent::Kind::kMouseDown : InputEvent::Kind::kMouseUp, Key{}, x, y};
-      if (down) mouse.clicks = event.button.clicks >= 2 ? 2 : 1;
-      PushMouse(mouse);
-      break;
-    }
-    case SDL_MOUSEWHEEL: {
-      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
-      if (notches != 0) PushMouse(InputEvent::Wheel(notches));
-      break;
-    }
     default:
       break;
   }
+}
+
+void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& frame) {
+  const SDL_Keysym& keysym = event.keysym;
+  // The window's own keys, which the program never sees.
+  if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+    if (!event.repeat) {
+      wanted_fullscreen_ = !fullscreen_;
+      SetFullscreen(wanted_fullscreen_);
+    }
+    return;
+  }
+  if (keysym.sym == SDLK_F5 && (keysym.mod & KMOD_CTRL)) {
+    if (!event.repeat) SaveScreenshot(frame);
+    return;
+  }
+  if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
+  if (!event.repeat) {
+    if (auto key = EventKey(keysym.sym)) PushEvent({InputEvent::Kind::kKeyDown, *key});
+  }
+}
+
+void WindowHost::HandleMouseButton(const SDL_MouseButtonEvent& event) {
+  if (event.button != SDL_BUTTON_LEFT) return;
+  const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+  int x = 0;
+  int y = 0;
+  // A press counts only on the picture; the release of a press that
+  // counted anywhere, so that the press always ends.
+  const bool on_picture = FramePixel(event.x, event.y, x, y);
+  if (down ? !on_picture : !mouse_held_) return;
+  mouse_held_ = down;
+  InputEvent mouse{down ? InputEvent::Kind::kMouseDown : InputEvent::Kind::kMouseUp, Key{}, x, y};
+  if (down) mouse.clicks = event.clicks >= 2 ? 2 : 1;
+  PushMouse(mouse);
 }
 
 void WindowHost::SaveScreenshot(const Frame& frame) {

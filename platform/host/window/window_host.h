@@ -78,6 +78,10 @@ class WindowHost : public SessionHost, private PacedHost {
   void PumpIfDue(const Frame& frame);
   void Pump(const Frame& frame);
   void Handle(const SDL_Event& event, const Frame& frame);
+  // The window closed, uncovered or resized; the renderer's textures lost.
+  void HandleDisplayEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& frame);
+  void HandleMouseButton(const SDL_MouseButtonEvent& event);
   // Sleeps until a real key arrives in the buffer, redrawing when the window needs it.
   void SleepForKey(KeyboardBuffer& buffer, const Frame& frame);
   void PushKey(const Key& key);
