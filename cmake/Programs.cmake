@@ -253,6 +253,7 @@ function(add_unit_test NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main)
+  target_precompile_headers(${NAME} REUSE_FROM test_precompiled_header)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   headers_of(${NAME} PRIVATE ${folder})
   target_compile_definitions(${NAME} PRIVATE

@@ -21,8 +21,8 @@ struct Setting {
   Setting() {
     view.maze.BuildTables();
     view.display.InitDisplay(view, 640, 480, 16);
-    view.display.LoadSurface(std::string(MAZE_WINDOW_DATA_DIR) + "\\wall.bmp", 64, 64);
-    view.display.LoadSurface(std::string(MAZE_WINDOW_DATA_DIR) + "\\cloud2.bmp", 320, 200);
+    view.display.LoadSurface(MAZE_WINDOW_DATA_DIR "\\wall.bmp", 64, 64);
+    view.display.LoadSurface(MAZE_WINDOW_DATA_DIR "\\cloud2.bmp", 320, 200);
   }
   platform::TestHost host;
   platform::Machine machine{host};

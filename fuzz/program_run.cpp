@@ -24,7 +24,7 @@ std::string ProgramResult::Describe() const {
   return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
 }
 
-std::string ProgramPath(const std::string& name) { return std::string(PAGEDEMOS_BINARY_DIR) + "/bin/" + name; }
+std::string ProgramPath(const std::string& name) { return std::string(PAGEDEMOS_BINARY_DIR "/bin/") + name; }
 
 ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args, int cpu_seconds) {
   std::vector<std::string> command{ProgramPath(name)};

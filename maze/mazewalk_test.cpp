@@ -14,10 +14,10 @@
 
 #include "maze/mazewalk_plain_view.h"
 #include "pagelib/short_names.h"
-#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/headless_program.h"
 #include "tests/support/test_folder.h"
 
 namespace mazewalk {
@@ -342,16 +342,16 @@ TEST_F(MazewalkTest, FrameLoopShowsEachKeysViewAndEndsOnEscape) {
 }
 
 TEST_F(MazewalkTest, HeadlessRunGivesTheSamePictureEveryTime) {
-  const platform::host::DosProgramInfo program{"mazewalk", "", &RunMazewalk};
+  const DosProgramToRun program{"mazewalk", "", &RunMazewalk};
   TestFolder temp;
   const std::filesystem::path file = temp.path() / "dump.raw";
   const std::vector<std::string> args = {"--keys", "w*5 d*10 esc", "--dump", file.string()};
-  const platform::host::HeadlessRun first = platform::host::RunHeadless(program, args);
+  const HeadlessRun first = RunHeadless(program, args);
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), {});
   in.close();
   std::filesystem::remove(file);  // the second run writes it afresh
-  const platform::host::HeadlessRun second = platform::host::RunHeadless(program, args);
+  const HeadlessRun second = RunHeadless(program, args);
   EXPECT_EQ(first.exit_status, 0);
   ASSERT_EQ(first.dump.size(), 64768u);
   EXPECT_EQ(written, first.dump);

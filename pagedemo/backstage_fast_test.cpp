@@ -15,10 +15,11 @@
 #include "pagedemo/backstage_fast.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/short_names.h"
-#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
 #include "tests/support/test_folder.h"
 
 void RunBackstageFast(platform::Runtime& rt);
@@ -29,7 +30,6 @@ using backstage_fast::DrawLine;
 using backstage_fast::PaintTriangle;
 
 constexpr int kRounds = 500;
-constexpr std::size_t kRawBytes = kPictureBytes + 768;
 
 bool AllZero(const Page& page) {
   return std::all_of(page.bytes, page.bytes + kPictureBytes, [](uint8_t b) { return b == 0; });
@@ -201,8 +201,7 @@ TEST_F(Program, OffScreenRoundsLeaveTheScreenBlackUntilTheCopy) {
   }
   EXPECT_NE(std::memcmp(page->bytes, before->bytes, kPictureBytes), 0);
 
-  platform::host::HeadlessRun run =
-      platform::host::RunHeadless({"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x"});
+  HeadlessRun run = RunHeadless({"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x"});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_FALSE(run.shots.empty());
   ASSERT_EQ(run.shots[0].size(), kRawBytes);
@@ -245,8 +244,7 @@ void StatedRound(platform::Runtime& rt, Page& target, const BlockBuffer& sprite)
 
 // The pictures at the two waits against the program stated step by step.
 TEST(BackstageFast, EachRoundDrawsItsFiguresInTheStatedOrder) {
-  const auto run =
-      platform::host::RunHeadless({"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x", "--time", "100"});
+  const auto run = RunHeadless({"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x", "--time", "100"});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);
 
@@ -268,8 +266,8 @@ TEST(BackstageFast, EachRoundDrawsItsFiguresInTheStatedOrder) {
 TEST(BackstageFast, HeadlessRunGivesThePageTheSecondPhaseAndTheEnd) {
   TestFolder temp;
   const std::filesystem::path dir = temp.path();
-  platform::host::HeadlessRun run = platform::host::RunHeadless(
-      {"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x", "--shots", dir.string()});
+  HeadlessRun run =
+      RunHeadless({"backstage_fast", "", &RunBackstageFast}, {"--keys", "x x", "--shots", dir.string()});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);
   for (const auto& shot : run.shots) ASSERT_EQ(shot.size(), kRawBytes);

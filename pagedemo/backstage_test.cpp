@@ -15,10 +15,11 @@
 #include "pagedemo/backstage_pages.h"
 #include "pagedemo/pixel_sets.h"
 #include "pagelib/short_names.h"
-#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
 #include "tests/support/test_folder.h"
 
 void RunBackstage(platform::Runtime& rt);
@@ -299,7 +300,7 @@ TEST_F(BackstagePages, TriangleStopsWhereAStepOfOneIsLost) {
 
 // The whole program, headless.
 
-const platform::host::DosProgramInfo kBackstage{"backstage", "", &RunBackstage};
+const DosProgramToRun kBackstage{"backstage", "", &RunBackstage};
 
 std::vector<uint8_t> Picture(const std::vector<uint8_t>& raw) {
   return {raw.begin(), raw.begin() + std::min(raw.size(), kPictureBytes)};
@@ -307,10 +308,10 @@ std::vector<uint8_t> Picture(const std::vector<uint8_t>& raw) {
 
 TEST(BackstageProgram, PictureAtEveryWaitAndAtTheEnd) {
   TestFolder dir;
-  const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--shots", dir.str()});
+  const auto run = RunHeadless(kBackstage, {"--keys", "x x", "--shots", dir.str()});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);
-  for (const auto& shot : run.shots) EXPECT_EQ(shot.size(), kPictureBytes + 768);
+  for (const auto& shot : run.shots) EXPECT_EQ(shot.size(), kRawBytes);
   // Nothing is drawn after the last wait; the page shown differs from phase 2's screen.
   EXPECT_EQ(run.shots[1], run.shots[2]);
   EXPECT_NE(Picture(run.shots[0]), Picture(run.shots[1]));
@@ -344,7 +345,7 @@ void StatedRound(platform::Runtime& rt, Page& target, BlockBuffer& sprite) {
 // page of phase 1, and phase 2 drawn on a screen of colour 0 (not the page's
 // random background).
 TEST(BackstageProgram, EachRoundDrawsItsFiguresInTheStatedOrder) {
-  const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--time", "100"});
+  const auto run = RunHeadless(kBackstage, {"--keys", "x x", "--time", "100"});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);
 
@@ -365,12 +366,12 @@ TEST(BackstageProgram, EachRoundDrawsItsFiguresInTheStatedOrder) {
 TEST(BackstageProgram, SeededFromTheTimer) {
   auto shot = [](const char* time) {
     TestFolder dir;
-    const auto run = platform::host::RunHeadless(kBackstage, {"--keys", "x x", "--time", time, "--shots", dir.str()});
+    const auto run = RunHeadless(kBackstage, {"--keys", "x x", "--time", time, "--shots", dir.str()});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
     return run.shots.empty() ? std::vector<uint8_t>{} : run.shots[0];
   };
   const auto at_noon = shot("43200");
-  ASSERT_EQ(at_noon.size(), kPictureBytes + 768);
+  ASSERT_EQ(at_noon.size(), kRawBytes);
   EXPECT_EQ(shot("43200"), at_noon);
   EXPECT_NE(shot("100"), at_noon);
 }

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/raw_pictures.h"
 
 namespace {
 
@@ -96,19 +97,6 @@ void VLine(Page& page, int16_t x, int16_t y1, int16_t y2, int16_t colour) {
 // ---------------------------------------------------------------------------
 // Helpers.
 
-// The first offset at which two segments differ, described, or nothing.
-std::optional<std::string> FirstDifference(const Segment& a, const Segment& b) {
-  if (std::memcmp(a.bytes, b.bytes, kSegmentBytes) == 0) return std::nullopt;
-  for (std::size_t i = 0; i < kSegmentBytes; ++i) {
-    if (a.bytes[i] != b.bytes[i]) {
-      return "offset " + std::to_string(i) + " (x " + std::to_string(i % 320) + ", y " +
-             std::to_string(i / 320) + "): " + std::to_string(a.bytes[i]) + " vs " +
-             std::to_string(b.bytes[i]);
-    }
-  }
-  return std::nullopt;
-}
-
 // Every byte of the segment, picture and tail, from a fixed seed; some zeros.
 template <typename S>
 std::unique_ptr<S> Noise(uint32_t seed) {
@@ -154,7 +142,7 @@ TEST(PutPixel, WritesInsideAndNothingOutside) {
     auto before = MakePage();
     PutPixel(*page, c.x, c.y, 77);
     if (c.written_offset >= 0) (*before)[static_cast<uint16_t>(c.written_offset)] = 77;
-    EXPECT_EQ(FirstDifference(*page, *before), std::nullopt);
+    EXPECT_EQ(FirstDifference(*page, *before), "");
   }
 }
 
@@ -196,7 +184,7 @@ TEST(FillPage, FillsThePictureAndLeavesTheRestOfTheSegment) {
   auto expected = std::make_unique<Page>(*page);
   std::memset(expected->bytes, 0xC3, kPictureBytes);
   FillPage(*page, 0xC3);
-  EXPECT_EQ(FirstDifference(*page, *expected), std::nullopt);
+  EXPECT_EQ(FirstDifference(*page, *expected), "");
   EXPECT_EQ(PixelColour(*page, 319, 199), 0xC3);
 }
 
@@ -206,11 +194,11 @@ TEST(CopyPage, CopiesThePictureAndLeavesTheRestOfTheSegment) {
   auto expected = std::make_unique<Page>(*target);
   std::memcpy(expected->bytes, source->bytes, kPictureBytes);
   CopyPage(*source, *target);
-  EXPECT_EQ(FirstDifference(*target, *expected), std::nullopt);
+  EXPECT_EQ(FirstDifference(*target, *expected), "");
 
   auto unchanged = std::make_unique<Page>(*source);
   CopyPage(*source, *source);
-  EXPECT_EQ(FirstDifference(*source, *unchanged), std::nullopt);
+  EXPECT_EQ(FirstDifference(*source, *unchanged), "");
 }
 
 // Pages are aligned so that copies between them run at full speed.
@@ -263,9 +251,9 @@ TEST(GrabBlock, PutBackAtTheSamePlaceLeavesThePageUnchanged) {
     auto buffer = MakeBlockBuffer();
     GrabBlock(*page, r.x1, r.y1, r.x2, r.y2, *buffer, r.offset);
     PutBlock(*page, r.x1, r.y1, *buffer, r.offset);
-    EXPECT_EQ(FirstDifference(*page, *original), std::nullopt);
+    EXPECT_EQ(FirstDifference(*page, *original), "");
     PutBlockTransparent(*page, r.x1, r.y1, *buffer, r.offset);
-    EXPECT_EQ(FirstDifference(*page, *original), std::nullopt);
+    EXPECT_EQ(FirstDifference(*page, *original), "");
   }
 }
 
@@ -347,7 +335,7 @@ TEST(PutBlock, ClipsExactlyThePixelsOutsideThePage) {
       } else {
         PutBlock(*page, k.x, k.y, *buffer, 258);
       }
-      EXPECT_EQ(FirstDifference(*page, *expected), std::nullopt);
+      EXPECT_EQ(FirstDifference(*page, *expected), "");
     }
   }
 }
@@ -362,7 +350,7 @@ TEST(PutBlock, BlockOfWidthOrHeightZeroDrawsNothing) {
     auto original = std::make_unique<Page>(*page);
     PutBlock(*page, 10, 10, *buffer, 0);
     PutBlockTransparent(*page, 10, 10, *buffer, 0);
-    EXPECT_EQ(FirstDifference(*page, *original), std::nullopt) << w << " x " << h;
+    EXPECT_EQ(FirstDifference(*page, *original), "") << w << " x " << h;
   }
 }
 
@@ -372,7 +360,7 @@ TEST(PutBlockTransparent, ColourZeroNeverOverwritesAndOtherColoursAlwaysDo) {
   auto original = std::make_unique<Page>(*page);
   MakeBlock(*buffer, 0, 20, 20, [](int, int) { return uint8_t{0}; });
   PutBlockTransparent(*page, 50, 60, *buffer, 0);
-  EXPECT_EQ(FirstDifference(*page, *original), std::nullopt) << "all colour 0";
+  EXPECT_EQ(FirstDifference(*page, *original), "") << "all colour 0";
 
   // Checkerboard of 0 and colours 1 to 255, partly over the left edge.
   auto checker = [](int c, int r) {
@@ -412,7 +400,7 @@ TEST(HLine, DrawsTheClippedSpanInEitherDirection) {
     auto expected = std::make_unique<Page>(*page);
     for (int x = k.first; x <= k.last; ++x) (*expected)[plain::Address(x, k.at)] = 201;
     HLine(*page, k.across_1, k.across_2, k.at, 201);
-    EXPECT_EQ(FirstDifference(*page, *expected), std::nullopt);
+    EXPECT_EQ(FirstDifference(*page, *expected), "");
   }
 }
 
@@ -430,7 +418,7 @@ TEST(VLine, DrawsTheClippedSpanInEitherDirection) {
     auto expected = std::make_unique<Page>(*page);
     for (int y = k.first; y <= k.last; ++y) (*expected)[plain::Address(k.at, y)] = 202;
     VLine(*page, k.at, k.across_1, k.across_2, 202);
-    EXPECT_EQ(FirstDifference(*page, *expected), std::nullopt);
+    EXPECT_EQ(FirstDifference(*page, *expected), "");
   }
 }
 
@@ -501,8 +489,8 @@ void CompareWithPlain(int trials, uint32_t seed,
     *plain_buffer = *buffer;
     call(fast_arguments, *fast_page, *fast_buffer, true);
     call(plain_arguments, *plain_page, *plain_buffer, false);
-    ASSERT_EQ(FirstDifference(*fast_page, *plain_page), std::nullopt) << "page, trial " << i;
-    ASSERT_EQ(FirstDifference(*fast_buffer, *plain_buffer), std::nullopt) << "buffer, trial " << i;
+    ASSERT_EQ(FirstDifference(*fast_page, *plain_page), "") << "page, trial " << i;
+    ASSERT_EQ(FirstDifference(*fast_buffer, *plain_buffer), "") << "buffer, trial " << i;
   }
 }
 

@@ -11,11 +11,11 @@
 
 #include "pictures/flipbook.h"
 #include "pictures/screen_bitmap.h"
-#include "platform/host/headless/headless_run.h"
 #include "platform/machine/dac.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/headless_program.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Whole runs -----------------------------------------------------------
 
 const std::string kDataFolder = PAGEDEMOS_SOURCE_DIR "/pictures/flipbook_data";
-const platform::host::DosProgramInfo kFlipbook{"flipbook", kDataFolder.c_str(), &RunFlipbook};
+const DosProgramToRun kFlipbook{"flipbook", kDataFolder.c_str(), &RunFlipbook};
 
 // Frame k of the shipped picture: the 16 x 16 square at (16 k, 0).
 std::vector<uint8_t> ShippedFrame(int k) {
@@ -273,7 +273,7 @@ class FlipbookPlays : public ::testing::TestWithParam<PlayCase> {};
 TEST_P(FlipbookPlays, ShowsTheFramesInTurnAtTheCentre) {
   const PlayCase& play = GetParam();
   TestFolder folder;
-  const auto run = platform::host::RunHeadless(
+  const auto run = RunHeadless(
       kFlipbook, {"--keys", play.waits == 0 ? "x" : "wait:" + std::to_string(play.waits) + " x",
                   "--time", play.time,
                   "--dump", (folder.path() / "end.raw").string()});
@@ -318,8 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Flipbook, WithoutItsPictureEndsWithTheRunTimeError) {
   TestFolder empty;
-  const auto run = platform::host::RunHeadless(
-      kFlipbook, {"--drive", "D=" + empty.path().string(), "--keys", "x"});
+  const auto run = RunHeadless(kFlipbook, {"--drive", "D=" + empty.path().string(), "--keys", "x"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.error_output.find("flipbook: File not found: D:\\Test.bmp"), std::string::npos)
       << run.error_output;
@@ -332,7 +331,7 @@ TEST(Flipbook, ReadsOnlyTheBytesItUsesEvenFromAHugeFile) {
   TestFolder folder;
   std::ofstream(folder.path() / "TEST.BMP").close();
   std::filesystem::resize_file(folder.path() / "TEST.BMP", uint64_t{1} << 30);
-  const auto run = platform::host::RunHeadless(
+  const auto run = RunHeadless(
       kFlipbook, {"--drive", "D=" + folder.path().string(), "--keys", "wait:3 x", "--dump",
                   (folder.path() / "end.raw").string()});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;

@@ -13,11 +13,11 @@
 #include "common/short_names.h"
 #include "pagelib/short_names.h"
 #include "pictures/stamp_blocks.h"
-#include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
 #include "platform/runtime/face.h"
 #include "platform/runtime/runtime.h"
+#include "tests/support/headless_program.h"
 #include "tests/support/test_folder.h"
 
 void RunStamp(platform::Runtime& rt);
@@ -176,7 +176,7 @@ TEST_F(StampBlocks, TransparentFaceNeverWritesItsColourZero) {
 
 // The whole program, headless.
 
-const platform::host::DosProgramInfo kStamp{"stamp", "", &RunStamp};
+const DosProgramToRun kStamp{"stamp", "", &RunStamp};
 
 std::vector<uint8_t> Raw(const Page& video, const platform::Dac& dac) {
   std::vector<uint8_t> raw(video.bytes, video.bytes + kPictureBytes);
@@ -227,7 +227,7 @@ std::vector<std::vector<uint8_t>> ReferencePictures() {
 
 TEST(StampProgram, PicturesAtTheThreeWaitsAndTheEnd) {
   TestFolder dir;
-  const auto run = platform::host::RunHeadless(kStamp, {"--keys", "x x x", "--shots", dir.str()});
+  const auto run = RunHeadless(kStamp, {"--keys", "x x x", "--shots", dir.str()});
   EXPECT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 4u);
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless/headless_run.h"
-#include "primitives/screen_testing.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -45,9 +47,7 @@ INSTANTIATE_TEST_SUITE_P(FillScreen, FillScreenCases,
 
 TEST(Blank, FillsRedThenBlue) {
   TestFolder folder;
-  const auto run =
-      platform::host::RunHeadless({"blank", "", &RunBlank},
-                                  {"--keys", "x x", "--shots", folder.str()});
+  const auto run = RunHeadless({"blank", "", &RunBlank}, {"--keys", "x x", "--shots", folder.str()});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 3u);  // two waits, the end
   const uint8_t colours[] = {4, 1, 1};

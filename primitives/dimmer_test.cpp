@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless/headless_run.h"
 #include "platform/machine/dac.h"
-#include "primitives/screen_testing.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -95,8 +97,7 @@ TEST(DimToBlack, TestStopsAtTheFirstEntryThatIsNotBlack) {
 
 TEST(Dimmer, ShowsTheBoxesAndTextThenEndsOnTheDefaultPalette) {
   TestFolder folder;
-  const auto run = platform::host::RunHeadless({"dimmer", "", &RunDimmer},
-                                               {"--keys", "x", "--shots", folder.str()});
+  const auto run = RunHeadless({"dimmer", "", &RunDimmer}, {"--keys", "x", "--shots", folder.str()});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.shots.size(), 2u);  // the wait, the end
   const auto& boxes = run.shots[0];

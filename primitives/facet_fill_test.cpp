@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless/headless_run.h"
-#include "primitives/screen_testing.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -183,8 +185,8 @@ TEST(FillTriangle, FixedPairHas61RowsEachAndMeetsInColour3) {
 TEST(FacetFill, ShowsTheFixedPairThenRandomTrianglesSeededByTheTimer) {
   TestFolder folder;
   auto run = [&](const char* time) {
-    return platform::host::RunHeadless({"facet_fill", "", &RunFacetFill},
-                                       {"--keys", "x x", "--time", time, "--shots", folder.str()});
+    return RunHeadless({"facet_fill", "", &RunFacetFill},
+                       {"--keys", "x x", "--time", time, "--shots", folder.str()});
   };
   const auto at_noon = run("43200");
   ASSERT_EQ(at_noon.exit_status, 0) << at_noon.error_output;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless/headless_run.h"
-#include "primitives/screen_testing.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -71,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FacetOutline, Draws401OutlinesSeededByTheTimerThenWaits) {
   TestFolder folder;
   auto run = [&](const char* time) {
-    return platform::host::RunHeadless({"facet_outline", "", &RunFacetOutline},
-                                       {"--keys", "x", "--time", time, "--shots", folder.str()});
+    return RunHeadless({"facet_outline", "", &RunFacetOutline},
+                       {"--keys", "x", "--time", time, "--shots", folder.str()});
   };
   const auto first = run("500");
   ASSERT_EQ(first.exit_status, 0) << first.error_output;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless/headless_run.h"
-#include "primitives/screen_testing.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -56,8 +58,7 @@ TEST(ReadPixel, GoesBackToTheDataSegment) {
 TEST(Probe, PrintsTheSentenceAndTheColourRead) {
   TestFolder folder;
   const std::string dump = (folder.path() / "probe.raw").string();
-  const auto run =
-      platform::host::RunHeadless({"probe", "", &RunProbe}, {"--keys", "x", "--dump", dump});
+  const auto run = RunHeadless({"probe", "", &RunProbe}, {"--keys", "x", "--dump", dump});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.dump.size(), kRawBytes);
   EXPECT_EQ(RawPixel(run.dump, 160, 100), 4);

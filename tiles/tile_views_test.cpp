@@ -5,6 +5,10 @@
 #include <string>
 
 #include "pagelib/short_names.h"
+#include "tests/support/headless_program.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/test_machine.h"
 #include "tiles/tile_glide.h"
 #include "tiles/tile_hop.h"
 #include "tiles/tiles_test_support.h"
@@ -13,16 +17,21 @@ namespace {
 
 using tiles_test::Reference;
 using tiles_test::ShowsMapFrom;
-using tiles_test::TestMachine;
 
 // A whole run: the keys typed, the view (in map pixels) of the last frame
 // shown, and how many keys are left unread when Escape has ended the program.
+// A run on a test machine calls the program itself; a run through the
+// headless host goes as from the command line (options, key script, --dump)
+// and is checked on its dump, which does not tell the keys left unread.
+enum class Through { kTestMachine, kHeadlessHost };
+
 struct RunCase {
   const char* program;
   void (*run)(platform::Runtime&);
   const char* keys;
   int vx, vy;
   size_t unread;
+  Through through = Through::kTestMachine;
 };
 
 constexpr RunCase kRuns[] = {
@@ -40,6 +49,7 @@ constexpr RunCase kRuns[] = {
     {"tile_hop", &RunTileHop, "right down left up d esc", 20, 0, 0},
     {"tile_hop", &RunTileHop, "x 1 space esc", 0, 0, 0},
     {"tile_hop", &RunTileHop, "d esc d d", 20, 0, 2},     // nothing after Escape is read
+    {"tile_hop", &RunTileHop, "d*20 s*3 esc", 320, 60, 0, Through::kHeadlessHost},
     // tile_glide moves two pixels a key.
     {"tile_glide", &RunTileGlide, "esc", 0, 0, 0},
     {"tile_glide", &RunTileGlide, "a w esc", 0, 0, 0},
@@ -57,11 +67,21 @@ constexpr RunCase kRuns[] = {
     {"tile_glide", &RunTileGlide, "A D W S esc", 0, 0, 0},
     {"tile_glide", &RunTileGlide, "right down left up s esc", 0, 2, 0},
     {"tile_glide", &RunTileGlide, "s esc s s", 0, 2, 2},
+    {"tile_glide", &RunTileGlide, "d s*99 esc", 2, 198, 0, Through::kHeadlessHost},
 };
 
 TEST(TileViews, RunShowsTheViewTheKeysLeadTo) {
   for (const RunCase& c : kRuns) {
     SCOPED_TRACE(std::string(c.program) + ": " + c.keys);
+    if (c.through == Through::kHeadlessHost) {
+      TestFolder folder;
+      const HeadlessRun run =
+          RunHeadless({c.program, "", c.run}, {"--keys", c.keys, "--dump", (folder.path() / "end.raw").string()});
+      EXPECT_EQ(run.exit_status, 0) << run.error_output;
+      ASSERT_EQ(run.dump.size(), kRawBytes);
+      EXPECT_TRUE(ShowsMapFrom(run.dump.data(), c.vx, c.vy));
+      continue;
+    }
     TestMachine m(c.keys);
     ASSERT_NO_THROW(c.run(m.rt));
     EXPECT_TRUE(ShowsMapFrom(m.machine.video(), c.vx, c.vy));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine/random.h"
+#include "tests/support/test_machine.h"
 #include "tiles/tile_glide.h"
 #include "tiles/tile_hop.h"
 #include "tiles/tiles_test_support.h"
@@ -15,7 +16,6 @@ namespace {
 
 using tiles_test::Reference;
 using tiles_test::ShowsMapFrom;
-using tiles_test::TestMachine;
 
 TEST(TileWorld, TileOffsetsAreMultiplesOfTheBlockSize) {
   EXPECT_EQ(TileOffset(0), 0);

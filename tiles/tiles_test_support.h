@@ -1,48 +1,19 @@
-// Test helpers for tile_hop and tile_glide: a machine driven by typed keys,
-// the tiles and map worked out straight from the random generator, and a
-// pixel-for-pixel check of a picture against the map.
+// Test helpers for tile_hop and tile_glide: the tiles and map worked out
+// straight from the random generator, and a pixel-for-pixel check of a
+// picture against the map.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <sstream>
-#include <stdexcept>
-#include <utility>
-#include <string>
-#include <string_view>
 
-#include "platform/host/options/key_script.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/random.h"
-#include "platform/machine/test_host.h"
-#include "platform/runtime/runtime.h"
 #include "tiles/tile_plain_view.h"
 #include "tiles/tile_world.h"
 
 namespace tiles_test {
-
-// The keys a key script types, in order (the host's own parser).
-inline std::deque<platform::Key> TypedKeys(std::string_view script) {
-  std::string error;
-  auto tokens = platform::host::ParseKeyScript(script, error);
-  if (!tokens) throw std::invalid_argument(error);
-  platform::host::KeyScript keys_of(std::move(*tokens));
-  std::deque<platform::Key> keys;
-  while (auto key = keys_of.TakeKey()) keys.push_back(*key);
-  return keys;
-}
-
-// A machine with no display whose keyboard delivers the script, one key a read.
-struct TestMachine {
-  platform::TestHost host;
-  platform::Machine machine{host};
-  platform::Runtime rt{machine};
-
-  explicit TestMachine(std::string_view script = "") { host.keys = TypedKeys(script); }
-};
 
 // The tiles and map an unseeded generator must give: 400 colours of tile 0,
 // 400 of tile 1 (row by row), then 640 map cells, 1 exactly when rnd > 0.75.

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless/headless_run.h"
 #include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/host/desktop/windows_program.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/headless_program.h"
 
 namespace maze_window {
 namespace {
@@ -195,10 +195,13 @@ INSTANTIATE_TEST_SUITE_P(Poses, MapPanelTest,
 
 // --- Whole runs through the headless host ---------------------------------
 
-const platform::host::WindowsProgramInfo kMazeWindow{"maze_window", MAZE_WINDOW_DATA_DIR, &RunMazeWindow};
+// The program as its native main runs it, with the SDL bitmap reader.
+void RunWithSdlReader(platform::Machine& machine, const std::string& folder) {
+  RunMazeWindow(machine, folder, &platform::host::ReadSdlBitmap);
+}
 
-platform::host::HeadlessRun RunMaze(const std::vector<std::string>& args) {
-  return platform::host::RunHeadless(kMazeWindow, args);
+HeadlessRun RunMaze(const std::vector<std::string>& args) {
+  return RunHeadless({"maze_window", MAZE_WINDOW_DATA_DIR, &RunWithSdlReader}, args);
 }
 
 uint16_t DumpPixel(const std::vector<uint8_t>& dump, int width, int x, int y) {
@@ -219,9 +222,9 @@ class WholeRunTest : public ::testing::TestWithParam<Mode> {};
 TEST_P(WholeRunTest, AWalkGivesTheSamePictureEveryTime) {
   const Mode m = GetParam();
   const std::string walk = std::string(m.menu_keys) + " " + kWalk;
-  const platform::host::HeadlessRun first = RunMaze({"--keys", walk});
-  const platform::host::HeadlessRun second = RunMaze({"--keys", walk});
-  const platform::host::HeadlessRun start = RunMaze({"--keys", m.menu_keys});
+  const HeadlessRun first = RunMaze({"--keys", walk});
+  const HeadlessRun second = RunMaze({"--keys", walk});
+  const HeadlessRun start = RunMaze({"--keys", m.menu_keys});
   ASSERT_EQ(first.exit_status, 0) << first.error_output;
   EXPECT_EQ(first.error_output, "");
   ASSERT_EQ(first.dump.size(), m.dump_size);
@@ -237,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, WholeRunTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST(WholeRun, TheMapPanelShowsTheStartPositionTexts) {
-  const platform::host::HeadlessRun run = RunMaze({"--keys", "tab enter"});
+  const HeadlessRun run = RunMaze({"--keys", "tab enter"});
   ASSERT_EQ(run.exit_status, 0) << run.error_output;
   ASSERT_EQ(run.dump.size(), 614400u);
   Surface want(320, 48);
@@ -259,8 +262,8 @@ TEST(WholeRun, TheMapPanelShowsTheStartPositionTexts) {
 }
 
 TEST(WholeRun, SpaceShowsTheMinimapOnlyInTheFullScreenView) {
-  const platform::host::HeadlessRun plain = RunMaze({"--keys", "enter wait:1"});
-  const platform::host::HeadlessRun with_map = RunMaze({"--keys", "enter space wait:1"});
+  const HeadlessRun plain = RunMaze({"--keys", "enter wait:1"});
+  const HeadlessRun with_map = RunMaze({"--keys", "enter space wait:1"});
   ASSERT_EQ(with_map.exit_status, 0) << with_map.error_output;
   ASSERT_EQ(with_map.dump.size(), 128000u);
   EXPECT_EQ(DumpPixel(with_map.dump, 320, 299, 0), Rgb565(0, 255, 0));  // cell (0, 0), a wall
@@ -268,8 +271,8 @@ TEST(WholeRun, SpaceShowsTheMinimapOnlyInTheFullScreenView) {
   EXPECT_NE(DumpPixel(plain.dump, 320, 299, 0), Rgb565(0, 255, 0));
   EXPECT_NE(DumpPixel(plain.dump, 320, 301, 2), Rgb565(255, 0, 0));
   // In the map view Space changes nothing to see.
-  const platform::host::HeadlessRun map_plain = RunMaze({"--keys", "tab enter wait:1"});
-  const platform::host::HeadlessRun map_space = RunMaze({"--keys", "tab enter space wait:1"});
+  const HeadlessRun map_plain = RunMaze({"--keys", "tab enter wait:1"});
+  const HeadlessRun map_space = RunMaze({"--keys", "tab enter space wait:1"});
   EXPECT_EQ(map_plain.dump, map_space.dump);
 }
 
@@ -297,8 +300,8 @@ TEST_F(DataFolderTest, TheFilesOfTheDataFolderAreUsed) {
   // The shipped map goes; the room takes its place under a name of other case.
   fs::remove(folder_ / "Map2.dat");
   Write("MAP2.DAT", map);
-  const platform::host::HeadlessRun own = RunMaze({"--data", folder_.string(), "--keys", "tab enter"});
-  const platform::host::HeadlessRun shipped = RunMaze({"--keys", "tab enter"});
+  const HeadlessRun own = RunMaze({"--data", folder_.string(), "--keys", "tab enter"});
+  const HeadlessRun shipped = RunMaze({"--keys", "tab enter"});
   ASSERT_EQ(own.exit_status, 0) << own.error_output;
   ASSERT_EQ(own.dump.size(), 614400u);
   EXPECT_NE(own.dump, shipped.dump);
@@ -323,7 +326,7 @@ TEST_P(BadDataTest, EndsWithOneLineNamingTheFile) {
   } else {
     Write(b.file, b.contents);
   }
-  const platform::host::HeadlessRun run = RunMaze({"--data", folder_.string(), "--keys", b.menu_keys});
+  const HeadlessRun run = RunMaze({"--data", folder_.string(), "--keys", b.menu_keys});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.error_output, "maze_window: " + std::string(b.error) + ": " + Dos(b.file) + "\n");
 }
@@ -339,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(WholeRun, ClosingTheMenuWithoutAChoiceEndsCleanly) {
-  const platform::host::HeadlessRun run = RunMaze({"--keys", "tab"});
+  const HeadlessRun run = RunMaze({"--keys", "tab"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.error_output, "");
   // No display was set up, so there is no 16-bit picture to dump (the menu is a window, not a display).

@@ -71,7 +71,7 @@ class BitmapFileTest : public ::testing::Test {
 };
 
 TEST_F(BitmapFileTest, TheShippedPicturesReadAsWithSdl) {
-  for (const char* name : {"wall.bmp", "cloud2.bmp"}) ExpectSameAsSdl(std::string(MAZE_WINDOW_DATA_DIR) + "/" + name);
+  for (const char* name : {"wall.bmp", "cloud2.bmp"}) ExpectSameAsSdl(std::string(MAZE_WINDOW_DATA_DIR "/") + name);
 }
 
 TEST_F(BitmapFileTest, EachLayoutItTakesReadsAsWithSdl) {
