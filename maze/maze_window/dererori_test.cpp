@@ -10,7 +10,6 @@
 #include <string>
 
 #include "maze/maze_window/maze_window.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/test_host.h"
 
 namespace maze_window {
@@ -99,7 +98,7 @@ class CasterTest : public ::testing::Test {
 
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   FrmMazewalk view{app};
 };
 

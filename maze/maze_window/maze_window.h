@@ -78,7 +78,7 @@ class FrmMazewalk : public platform::forms::Form {
 std::string RealText(float value);
 std::string RealText(float value, char decimal_separator);
 
-// The program: `folder` is its folder (App.Path); `reader` reads its pictures.
-void RunMazeWindow(platform::Machine& machine, const std::string& folder, platform::forms::BitmapReader reader);
+// The program: `folder` is its folder (App.Path).
+void RunMazeWindow(platform::Machine& machine, const std::string& folder);
 
 }  // namespace maze_window

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "platform/host/headless/headless_run.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
-#include "platform/host/desktop/windows_program.h"
 #include "platform/machine/test_host.h"
 
 namespace maze_window {
@@ -39,7 +37,7 @@ class ViewTest : public ::testing::Test {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   FrmMazewalk view{app};
 };
 
@@ -142,7 +140,7 @@ TEST(EscapeTest, EndsTheProgramOnlyWhenReleased) {
     host.events = c.events;
     platform::Machine machine(host);
     try {
-      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap);
+      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR);
     } catch (const platform::ProgramEnded&) {
     } catch (const platform::ProgramClosed&) {
     }
@@ -174,7 +172,7 @@ class MapPanelTest : public ::testing::TestWithParam<std::array<float, 3>> {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   FrmMazewalk view{app};
 };
 

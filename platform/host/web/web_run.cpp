@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/formats/bitmap_file.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/host/run/session.h"
 #include "platform/host/web/web_host.h"
@@ -39,7 +38,7 @@ std::optional<WebProgram> FindProgram(std::string_view name) {
   }
   for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
     if (name == program.name) {
-      return WebProgram{program.name, program.data_folder, WindowsRun(program.entry, &ReadBitmapFile)};
+      return WebProgram{program.name, program.data_folder, WindowsRun(program.entry)};
     }
   }
   return std::nullopt;
