@@ -8,8 +8,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "maze/maze_window/display/display.h"
-#include "platform/forms/files.h"
 #include "platform/forms/bitmap_file.h"
+#include "platform/forms/files.h"
 #include "platform/forms/forms.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"

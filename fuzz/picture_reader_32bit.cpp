@@ -1,4 +1,4 @@
-// The browser build's bitmap reader where size_t has 32 bits, as in
+// The bitmap reader where size_t has 32 bits, as in
 // WebAssembly: the reader alone, built for i386 with the address and
 // undefined-behaviour sanitizers, reads every file in the folders it is given
 // (the picture fuzz target's corpus and regressions). Each is refused or
