@@ -7,7 +7,6 @@
 
 #include "bench/ratios.h"
 #include "maze/maze_window/maze_window.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/test_host.h"
 
 namespace {
@@ -15,7 +14,7 @@ namespace {
 void MazeWindowFrame(benchmark::State& state, bool full_screen, bool slice_by_slice) {
   platform::TestHost host;
   platform::Machine machine(host);
-  platform::forms::Application app(machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap);
+  platform::forms::Application app(machine, MAZE_WINDOW_DATA_DIR);
   maze_window::FrmMazewalk view(app);
   view.SetUpView(full_screen);
   view.maze.BuildTables();

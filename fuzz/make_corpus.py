@@ -91,6 +91,14 @@ write("picture", "indexed1", bmp(9, 2, 1, [padded(bytes((0xAA, 0x80))), padded(b
 write("picture", "rgb16", bmp(2, 1, 16, [padded(struct.pack("<HH", 0x7FFF, 0x001F))]))
 write("picture", "rgb32", bmp(1, 2, 32, [struct.pack("<I", 0x00FF8040), struct.pack("<I", 0)]))
 write("picture", "rle8", bmp(4, 2, 8, [bytes((4, 1, 0, 0, 2, 2, 2, 3, 0, 1))], palette=grey[:16], compression=1))
+write("picture", "rle4", bmp(5, 2, 4, [bytes((5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 1, 0, 2, 0x67, 0, 1))],
+                             palette=grey[:64], compression=2))
+# Bit fields of 16 bits (5-6-5) after the 40-byte header, where a colour table would be.
+write("picture", "bitfields16", bmp(2, 1, 16, [padded(struct.pack("<HH", 0xF81F, 0x07E0))],
+                                    palette=struct.pack("<III", 0xF800, 0x07E0, 0x001F), compression=3))
+# The 12-byte OS/2 header: 16-bit sides, a colour table of 3 bytes an entry.
+write("picture", "os2_header", b"BM" + struct.pack("<IHHI", 40, 0, 0, 32) + struct.pack("<IHHHH", 12, 2, 1, 1, 8) +
+      bytes((0, 0, 255, 255, 0, 0)) + bytes((0, 1, 0, 0)))
 write("picture", "truncated", bmp(64, 64, 24, [padded(b"\x80" * 192)] * 64)[:500])
 # A header of 30000 x 30000 pixels with no pixel data is kept in
 # regressions/picture/huge_dimensions: no bitmap reader may take it as a picture.

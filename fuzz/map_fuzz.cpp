@@ -10,7 +10,6 @@
 #include "fuzz/fuzz_support.h"
 #include "maze/maze_window/maze_window.h"
 #include "platform/forms/forms.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/test_host.h"
@@ -26,7 +25,7 @@ struct Setting {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   maze_window::FrmMazewalk view{app};
 };
 

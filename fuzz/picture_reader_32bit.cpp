@@ -1,4 +1,4 @@
-// The browser build's bitmap reader where size_t has 32 bits, as in
+// The bitmap reader where size_t has 32 bits, as in
 // WebAssembly: the reader alone, built for i386 with the address and
 // undefined-behaviour sanitizers, reads every file in the folders it is given
 // (the picture fuzz target's corpus and regressions). Each is refused or
@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/forms/surface.h"
-#include "platform/host/formats/bitmap_file.h"
+#include "platform/forms/bitmap_file.h"
 
 static_assert(sizeof(std::size_t) == 4, "built for a 32-bit target only");
 
@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     for (const auto& entry : std::filesystem::directory_iterator(argv[i], error)) {
       if (!entry.is_regular_file()) continue;
       ++read;
-      const std::optional<platform::forms::Surface> picture = platform::host::ReadBitmapFile(entry.path());
+      const std::optional<platform::forms::Surface> picture = platform::forms::ReadBitmapFile(entry.path());
       if (picture && (picture->width() < 1 || picture->height() < 1 ||
-                      picture->width() > platform::host::kMaxBitmapSide ||
-                      picture->height() > platform::host::kMaxBitmapSide)) {
+                      picture->width() > platform::forms::kMaxBitmapSide ||
+                      picture->height() > platform::forms::kMaxBitmapSide)) {
         std::fprintf(stderr, "%s: a picture of %d x %d\n", entry.path().c_str(), picture->width(), picture->height());
         ++failed;
       }

@@ -9,7 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 # Packages: compiler and build tools, the test and benchmark libraries, SDL2,
 # libpng, giflib, for the real-window tests Xvfb, xdotool, xprop, openbox and ImageMagick,
 # for the fuzz run clang with its libFuzzer and sanitizer runtimes, for the
-# 32-bit test of the browser build's bitmap reader g++-multilib, and GNU time
+# 32-bit test of the bitmap reader g++-multilib, and GNU time
 # for the peak memory of a program run by a test.
 PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libpng-dev libgif-dev
           python3 xvfb xdotool x11-utils openbox imagemagick clang libclang-rt-dev g++-multilib time)

@@ -17,7 +17,6 @@
 #include "maze/mazewalk.h"
 #include "pictures/flipbook.h"
 #include "platform/host/headless/headless_run.h"
-#include "platform/host/desktop/windows_program.h"
 #include "platform/machine/machine_clock.h"
 #include "primitives/dimmer.h"
 #include "primitives/facet_fill.h"

@@ -4,7 +4,8 @@
 # headless Chromium must end on the same raw picture, byte for byte, and with
 # the same exit status as the native program run with --headless --dump; and
 # a program started from the page's list answers keys sent to its canvas
-# (web_interactive_test.mjs).
+# (web_interactive_test.mjs). maze_window's other wall.bmp files
+# (make_bitmap_cases.py) are read alike: the page fetches them from the site.
 # Usage: web_test.sh BIN_DIR SITE_DIR
 set -u
 bin=$1
@@ -17,7 +18,13 @@ fail() { echo "web test FAILED: $*" >&2; exit 1; }
 browser=$(command -v chromium-headless-shell || command -v chromium) || fail "no chromium on the path"
 [ -f "$site/index.html" ] && [ -f "$site/pagedemos.wasm" ] || fail "no site in $site (scripts/web --no-serve builds it)"
 
-serve_site "$site" || fail "no site server"
+# The site as built, and beside it the folders of bitmap cases.
+mkdir -p "$work/root"
+for entry in "$(cd "$site" && pwd)"/*; do ln -s "$entry" "$work/root/"; done
+bitmap_cases=bitmap_cases
+python3 "$(dirname "$0")/make_bitmap_cases.py" "$(dirname "$0")/../maze/maze_window/data" "$work/root/$bitmap_cases" \
+  >/dev/null || fail "no bitmap cases"
+serve_site "$work/root" || fail "no site server"
 
 # The whole site, with its data and previews, is small enough to open at once.
 site_bytes=$(du -sb "$site" | cut -f1)
@@ -36,8 +43,9 @@ page_run() {
   page_status=$(sed -n 's:.*<pre id="status">\([^<]*\)</pre>.*:\1:p' "$work/page.html")
 }
 
-# PROGRAM|KEYS|TIME: at least two scripts a program, one for each phase of the
-# phased ones, walking and turning in both of maze_window's views.
+# PROGRAM|KEYS|TIME[|DATA]: at least two scripts a program, one for each phase
+# of the phased ones, walking and turning in both of maze_window's views; DATA
+# a folder of bitmap cases as the program's folder (--data).
 cases=(
   "backstage||" "backstage|space|" "backstage|space|100"
   "backstage_fast||" "backstage_fast|space|"
@@ -53,6 +61,9 @@ cases=(
   "blank||" "blank|space|"
   "maze_window|enter +up wait:20 -up +right wait:10 -right|" "maze_window|enter +left wait:40 -left space|"
   "maze_window|tab enter +left wait:8 -left|" "maze_window|tab enter +down wait:6 -down +right wait:30 -right|"
+  "maze_window|enter +up wait:20 -up||wall_rle8" "maze_window|enter +up wait:20 -up||wall_24bit"
+  "maze_window|enter||wall_empty" "maze_window|enter||wall_truncated" "maze_window|enter||wall_garbage"
+  "maze_window|enter||wall_other_file" "maze_window|enter||wall_huge"
 )
 # Every program of the list has its cases here.
 programs=$(listed_programs "$(build_program_list "$bin")" demo) && [ -n "$programs" ] || fail "no list of programs"
@@ -60,20 +71,39 @@ for program in $programs; do
   printf '%s\n' "${cases[@]}" | grep -q "^$program|" || fail "no case of $program here"
 done
 for entry in "${cases[@]}"; do
-  IFS='|' read -r program keys time <<<"$entry"
+  IFS='|' read -r program keys time data <<<"$entry"
   args=(--headless --keys "$keys" --dump "$work/native.raw")
   [ -n "$time" ] && args+=(--time "$time")
+  more=""
+  if [ -n "$data" ]; then
+    folder="$work/root/$bitmap_cases/$data"
+    args+=(--data "$folder")
+    more="&data=$bitmap_cases/$data&files=$(cd "$folder" && ls | paste -sd,)"
+  fi
   rm -f "$work/native.raw"
   "$bin/$program" "${args[@]}" >/dev/null 2>"$work/native.err"
   native_status=$?
-  page_run "$program" "$keys" "$time"
-  what="$program with keys \"$keys\"${time:+ at time $time}"
+  page_run "$program" "$keys" "$time" "$more"
+  what="$program with keys \"$keys\"${time:+ at time $time}${data:+ on $data}"
   [ "$page_status" = "$native_status" ] ||
     fail "$what: the page's status is '$page_status', the native one $native_status"
   cmp -s "$work/native.raw" "$work/page.raw" ||
     fail "$what: the page's picture ($(stat -c %s "$work/page.raw") bytes) differs from the native one"
+  # A bad file of the fetched folder is refused for the same reason.
+  if [ -n "$data" ] && [ "$native_status" = 1 ]; then
+    reason=$(sed -n 's/^[a-z_]*: \([^:]*\): .*/\1/p' "$work/native.err")
+    grep -q "<pre id=\"error\">$program: $reason: /fetched" "$work/page.html" ||
+      fail "$what: the page does not show the native error ($(cat "$work/native.err"))"
+  fi
   echo "  $what: the same $(stat -c %s "$work/page.raw") bytes, status $page_status"
 done
+
+# The run-length encoded wall holds the shipped wall's picture.
+for data in wall_rle8 wall_24bit; do
+  "$bin/maze_window" --headless --data "$work/root/$bitmap_cases/$data" --keys "enter" --dump "$work/$data.raw" ||
+    fail "maze_window on $data did not run"
+done
+cmp -s "$work/wall_rle8.raw" "$work/wall_24bit.raw" || fail "the run-length encoded wall shows another picture"
 
 page_run nosuch "" ""
 [ "$page_status" = 2 ] || fail "an unknown program gave status '$page_status', not 2"

@@ -5,8 +5,9 @@
 // frame of the native benchmark NAME ("mazewalk", "maze_window_640") into
 // <pre id="bench">; another N is refused with a line in <pre id="error">.
 //
-// With ?run=NAME&keys=SCRIPT (and optionally &time=SECONDS, &drive=L=DIR) it runs NAME by
-// the headless rules instead: the key script typed in order, a virtual timer,
+// With ?run=NAME&keys=SCRIPT (and optionally &time=SECONDS, &drive=L=DIR, and
+// &data=FOLDER&files=A,B,... for a program's folder of files fetched from FOLDER
+// of the site) it runs NAME by the headless rules instead: the key script typed in order, a virtual timer,
 // the end of the script ends the run, the browser given its turn every few
 // milliseconds meanwhile. Then it puts the raw picture (the bytes
 // --dump writes) base64-encoded into <pre id="dump">, the exit status into
@@ -56,12 +57,26 @@ function rawToRgba(dump) {
 
 // The run gives the browser its turn now and then, so that the page keeps
 // answering during a long script; its end fills in the page.
-function runHeadless(module, params) {
+async function runHeadless(module, params) {
   module.headlessRunEnded = (status) => showHeadlessRun(module, params, status);
   document.getElementById("note").textContent = `${params.get("run")} running headless...`;
-  module.ccall("pagedemos_run_headless", null, ["string", "string", "string", "string"],
-               [params.get("run"), params.get("keys") || "", params.get("time") || "", params.get("drive") || ""],
+  const data = params.has("data") ? await fetchFolder(module, params.get("data"), params.get("files") || "") : "";
+  module.ccall("pagedemos_run_headless", null, ["string", "string", "string", "string", "string"],
+               [params.get("run"), params.get("keys") || "", params.get("time") || "", params.get("drive") || "", data],
                { async: true });
+}
+
+// The files of FOLDER of the site named in the comma-separated list, put into
+// a folder of the page's file system; its name.
+async function fetchFolder(module, folder, names) {
+  const into = "/fetched";
+  module.FS.mkdir(into);
+  for (const name of names.split(",").filter((n) => n !== "")) {
+    const response = await fetch(`${folder}/${encodeURIComponent(name)}`);
+    if (!response.ok) throw new Error(`${folder}/${name}: ${response.status} ${response.statusText}`);
+    module.FS.writeFile(`${into}/${name}`, new Uint8Array(await response.arrayBuffer()));
+  }
+  return into;
 }
 
 function showHeadlessRun(module, params, status) {
@@ -201,7 +216,7 @@ PagedemosModule({ drawPicture }).then((module) => {
   if (params.has("bench")) {
     runBench(module, params);
   } else if (params.has("run")) {
-    runHeadless(module, params);
+    return runHeadless(module, params);
   } else {
     listPrograms(module);
   }

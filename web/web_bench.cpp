@@ -10,7 +10,6 @@
 #include "maze/maze_window/maze_window.h"
 #include "maze/mazewalk.h"
 #include "pagelib/short_names.h"
-#include "platform/host/formats/bitmap_file.h"
 #include "platform/machine/test_host.h"
 
 namespace {
@@ -61,7 +60,7 @@ double FrameTime(std::string_view name, int frames) {
   if (name == "maze_window_640") {
     platform::TestHost host;
     platform::Machine machine(host);
-    platform::forms::Application app(machine, "share/pagedemos/maze_window", &platform::host::ReadBitmapFile);
+    platform::forms::Application app(machine, "share/pagedemos/maze_window");
     maze_window::FrmMazewalk view(app);
     view.SetUpView(false);
     view.maze.BuildTables();

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "maze/maze_window/maze_window.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/test_host.h"
 
 namespace maze_window {
@@ -81,7 +80,7 @@ class CasterTest : public ::testing::Test {
     view.maze.BuildTables();
     view.maze.MapSize = 10;
     view.display.InitDisplay(view, 320, 200, 16);
-    ASSERT_TRUE(view.display.LoadSurface(std::string(MAZE_WINDOW_DATA_DIR) + "\\wall.bmp", 64, 64));
+    ASSERT_TRUE(view.display.LoadSurface(std::string(MAZE_WINDOW_DATA_DIR "\\wall.bmp"), 64, 64));
   }
   // A closed ring of walls around a free 10 x 10 square.
   void RingMap() {
@@ -99,7 +98,7 @@ class CasterTest : public ::testing::Test {
 
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   FrmMazewalk view{app};
 };
 

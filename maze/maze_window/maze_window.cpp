@@ -46,7 +46,7 @@ void FrmMenu::Command2_Click() {
 // --- The view form ------------------------------------------------------------
 
 FrmMazewalk::FrmMazewalk(platform::forms::Application& app)
-    : Form(app), display(app.machine(), app.bitmap_reader()), menu_(app, *this) {
+    : Form(app), display(app.machine()), menu_(app, *this) {
   caption = "Form1";
   left = 0;
   top = 0;
@@ -216,8 +216,8 @@ void FrmMazewalk::Drawmap2() {
 
 // --- The program --------------------------------------------------------------
 
-void RunMazeWindow(platform::Machine& machine, const std::string& folder, platform::forms::BitmapReader reader) {
-  platform::forms::Application app(machine, folder, reader);
+void RunMazeWindow(platform::Machine& machine, const std::string& folder) {
+  platform::forms::Application app(machine, folder);
   FrmMazewalk view(app);
   app.Run(view);
 }

@@ -74,7 +74,7 @@ class FrmMazewalk : public platform::forms::Form {
   FrmMenu menu_;
 };
 
-// The program: `folder` is its folder (App.Path); `reader` reads its pictures.
-void RunMazeWindow(platform::Machine& machine, const std::string& folder, platform::forms::BitmapReader reader);
+// The program: `folder` is its folder (App.Path).
+void RunMazeWindow(platform::Machine& machine, const std::string& folder);
 
 }  // namespace maze_window

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/window/sdl_bitmap_reader.h"
-#include "platform/host/desktop/windows_program.h"
 #include "platform/machine/test_host.h"
 #include "tests/support/headless_program.h"
 
@@ -39,7 +37,7 @@ class ViewTest : public ::testing::Test {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   FrmMazewalk view{app};
 };
 
@@ -142,7 +140,7 @@ TEST(EscapeTest, EndsTheProgramOnlyWhenReleased) {
     host.events = c.events;
     platform::Machine machine(host);
     try {
-      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap);
+      RunMazeWindow(machine, MAZE_WINDOW_DATA_DIR);
     } catch (const platform::ProgramEnded&) {
     } catch (const platform::ProgramClosed&) {
     }
@@ -163,7 +161,7 @@ class MapPanelTest : public ::testing::TestWithParam<std::array<float, 3>> {
   }
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR, &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, MAZE_WINDOW_DATA_DIR};
   FrmMazewalk view{app};
 };
 
@@ -195,13 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Poses, MapPanelTest,
 
 // --- Whole runs through the headless host ---------------------------------
 
-// The program as its native main runs it, with the SDL bitmap reader.
-void RunWithSdlReader(platform::Machine& machine, const std::string& folder) {
-  RunMazeWindow(machine, folder, &platform::host::ReadSdlBitmap);
-}
-
 HeadlessRun RunMaze(const std::vector<std::string>& args) {
-  return RunHeadless({"maze_window", MAZE_WINDOW_DATA_DIR, &RunWithSdlReader}, args);
+  return RunHeadless({"maze_window", MAZE_WINDOW_DATA_DIR, &RunMazeWindow}, args);
 }
 
 uint16_t DumpPixel(const std::vector<uint8_t>& dump, int width, int x, int y) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/forms/bitmap_file.h"
 #include "platform/machine/errors.h"
 
 namespace platform::forms {
@@ -86,14 +87,14 @@ NumberReader OpenNumberInput(std::string_view path) {
   return NumberReader(BinaryFile::OpenHost(*file, name, "File not found"), name);
 }
 
-Surface LoadPicture(BitmapReader reader, std::string_view path, int width, int height) {
+Surface LoadPicture(std::string_view path, int width, int height) {
   const std::string name(path);
   std::optional<std::filesystem::path> file = FindWindowsPath(path);
   if (!file) throw RuntimeError("File not found", name);
   // Only a regular file that can be opened reaches the reader; as for number
   // input, one that cannot be opened (no permission) is not found.
   BinaryFile::OpenHost(*file, name, "File not found");
-  std::optional<Surface> picture = reader(*file);
+  std::optional<Surface> picture = ReadBitmapFile(*file);
   if (!picture || picture->width() == 0 || picture->height() == 0) throw RuntimeError("Bad file format", name);
   if (width <= 0) width = picture->width();
   if (height <= 0) height = picture->height();

@@ -41,14 +41,10 @@ std::optional<std::filesystem::path> FindWindowsPath(std::string_view path);
 // name it too.
 NumberReader OpenNumberInput(std::string_view path);
 
-// Reads a bitmap file into a 16-bit picture of its own size; nothing when the
-// file is not a picture it can read. The host provides it to the application.
-using BitmapReader = std::optional<Surface> (*)(const std::filesystem::path& file);
-
-// Loads the bitmap file with the reader and fits it to width x height by
+// Loads the bitmap file (ReadBitmapFile, bitmap_file.h) and fits it to width x height by
 // nearest-neighbour sampling (a width or height of 0 keeps the file's own).
 // RuntimeError "File not found" (also when it is no regular file or cannot
 // be opened) or "Bad file format" naming the path.
-Surface LoadPicture(BitmapReader reader, std::string_view path, int width, int height);
+Surface LoadPicture(std::string_view path, int width, int height);
 
 }  // namespace platform::forms

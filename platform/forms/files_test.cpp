@@ -6,6 +6,7 @@
 #include "tests/support/test_folder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
@@ -101,31 +102,44 @@ TEST_F(FilesTest, AMissingFileIsFileNotFound) {
   EXPECT_EQ(ErrorOf("\\Sub", 1), "File not found: " + Path("\\Sub"));  // a folder is no file
 }
 
-// A reader standing in for the host's: "bitmaps" of the form "W H" whose
-// pixels are numbered, anything else unreadable.
-std::optional<Surface> FakeReader(const fs::path& file) {
-  std::ifstream in(file);
-  int w = 0, h = 0;
-  if (!(in >> w >> h)) return std::nullopt;
-  Surface s(w, h);
+// A 24-bit bitmap whose pixel (x, y) reads as the 5-6-5 value 100 * y + x.
+std::string NumberedBitmap(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string b(54 + static_cast<std::size_t>(stride * h), '\0');
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  put32(26, 1 | 24 << 16);  // one plane, 24 bits a pixel
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) s.Pixel(x, y) = static_cast<uint16_t>(100 * y + x);
+    for (int x = 0; x < w; ++x) {
+      const int v = 100 * y + x;
+      char* p = &b[54 + static_cast<std::size_t>((h - 1 - y) * stride + x * 3)];
+      p[0] = static_cast<char>((v & 0x1F) << 3);
+      p[1] = static_cast<char>(((v >> 5) & 0x3F) << 2);
+      p[2] = static_cast<char>((v >> 11) << 3);
+    }
   }
-  return s;
+  return b;
 }
 
 TEST_F(FilesTest, PicturesAreFittedToTheRequestedSize) {
-  Write("Wall.BMP", "2 2");
-  const Surface same = LoadPicture(&FakeReader, Path("\\wall.bmp"), 2, 2);
+  Write("Wall.BMP", NumberedBitmap(2, 2));
+  const Surface same = LoadPicture(Path("\\wall.bmp"), 2, 2);
   EXPECT_EQ(same.width(), 2);
   EXPECT_EQ(same.Pixel(1, 1), 101);
-  const Surface fitted = LoadPicture(&FakeReader, Path("\\wall.bmp"), 64, 64);
+  const Surface fitted = LoadPicture(Path("\\wall.bmp"), 64, 64);
   ASSERT_EQ(fitted.width(), 64);
   ASSERT_EQ(fitted.height(), 64);
   EXPECT_EQ(fitted.Pixel(31, 31), 0);
   EXPECT_EQ(fitted.Pixel(32, 0), 1);
   EXPECT_EQ(fitted.Pixel(63, 63), 101);
-  const Surface own = LoadPicture(&FakeReader, Path("\\wall.bmp"), 0, 0);
+  const Surface own = LoadPicture(Path("\\wall.bmp"), 0, 0);
   EXPECT_EQ(own.width(), 2);
 }
 
@@ -133,7 +147,7 @@ TEST_F(FilesTest, UnreadablePicturesAreRunTimeErrors) {
   Write("cloud2.bmp", "not a picture");
   auto error_of = [&](const std::string& name) -> std::string {
     try {
-      LoadPicture(&FakeReader, Path(name), 320, 200);
+      LoadPicture(Path(name), 320, 200);
     } catch (const RuntimeError& error) {
       return error.what();
     }
@@ -153,7 +167,7 @@ TEST_F(FilesTest, WhatIsNoRegularFileIsNotFound) {
   for (const char* name : {"\\fifo.dat", "\\zero.dat", "\\dangling.dat", "\\loop.dat"}) {
     EXPECT_EQ(ErrorOf(name, 1), "File not found: " + Path(name));
     try {
-      LoadPicture(&FakeReader, Path(name), 0, 0);
+      LoadPicture(Path(name), 0, 0);
       ADD_FAILURE() << name << " read as a picture";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.what(), "File not found: " + Path(name));
@@ -167,7 +181,7 @@ TEST_F(FilesTest, TheProgramFolderIsTakenAsItStands) {
   const fs::path program = folder_ / "back\\slash";
   fs::create_directories(program / "Sub");
   std::ofstream(program / "Sub" / "Map.dat") << "3 4";
-  std::ofstream(program / "wall.bmp") << "2 1";
+  std::ofstream(program / "wall.bmp", std::ios::binary) << NumberedBitmap(2, 1);
   const std::string map = program.string() + "\\sub\\MAP.DAT";
   EXPECT_FALSE(FindWindowsPath(map)) << "without a program folder, the backslash separates names";
   {
@@ -177,7 +191,7 @@ TEST_F(FilesTest, TheProgramFolderIsTakenAsItStands) {
     EXPECT_EQ(*FindWindowsPath(program.string()), program);
     NumberReader numbers = OpenNumberInput(map);
     EXPECT_EQ(numbers.NextInt16(), 3);
-    EXPECT_EQ(LoadPicture(&FakeReader, program.string() + "\\Wall.bmp", 0, 0).width(), 2);
+    EXPECT_EQ(LoadPicture(program.string() + "\\Wall.bmp", 0, 0).width(), 2);
     // Messages name the folder as it was given.
     EXPECT_EQ(ErrorOf("\\back\\slash\\missing.dat", 1), "File not found: " + Path("\\back\\slash\\missing.dat"));
     // A folder that only starts with the program folder's name is another one.

@@ -112,8 +112,8 @@ std::string TrimmedFolder(std::string folder) {
 
 }  // namespace
 
-Application::Application(Machine& machine, std::string path, BitmapReader reader)
-    : machine_(machine), path_(TrimmedFolder(std::move(path))), reader_(reader) {}
+Application::Application(Machine& machine, std::string path)
+    : machine_(machine), path_(TrimmedFolder(std::move(path))) {}
 
 Application::~Application() {
   if (shown_) machine_.ShowNothing();

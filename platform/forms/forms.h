@@ -80,14 +80,13 @@ class Form {
 class Application {
  public:
   // `path` is the program's folder (App.Path), a host folder whose name is
-  // taken as it stands; `reader` reads its bitmap files.
-  Application(Machine& machine, std::string path, BitmapReader reader);
+  // taken as it stands.
+  Application(Machine& machine, std::string path);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   Machine& machine() { return machine_; }
-  BitmapReader bitmap_reader() const { return reader_; }
   // The program's folder, without a trailing slash.
   const std::string& Path() const { return path_; }
 
@@ -125,7 +124,6 @@ class Application {
   Machine& machine_;
   std::string path_;
   ProgramFolder program_folder_{path_};
-  BitmapReader reader_;
   std::vector<Form*> forms_;  // loaded forms, the active one last
   std::unique_ptr<Surface> shown_;  // the picture of the modal form on display
 };

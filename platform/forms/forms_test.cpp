@@ -60,7 +60,7 @@ class FormsTest : public ::testing::Test {
  protected:
   TestHost host;
   Machine machine{host};
-  Application app{machine, "/some/folder/", nullptr};
+  Application app{machine, "/some/folder/"};
 };
 
 TEST_F(FormsTest, TheProgramFolderHasNoTrailingSeparator) { EXPECT_EQ(app.Path(), "/some/folder"); }

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/page.h"
-#include "common/palette.h"
+#include "common/short_names.h"
 
 // A raw picture: 64000 bytes of video memory, then 256 entries of red, green, blue.
 inline constexpr std::size_t kRawBytes = kPictureBytes + 768;

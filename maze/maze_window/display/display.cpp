@@ -74,7 +74,7 @@ void Display::InitDisplay(platform::forms::Form& form, int width, int height, in
 
 bool Display::LoadSurface(std::string_view path, int width, int height) {
   if (picture_count_ > kMaxPictures) return false;
-  Surface picture = path.empty() ? Surface(width, height) : platform::forms::LoadPicture(reader_, path, width, height);
+  Surface picture = path.empty() ? Surface(width, height) : platform::forms::LoadPicture(path, width, height);
   pictures_[picture_count_ - 1] = std::move(picture);
   ++picture_count_;
   return true;

@@ -31,8 +31,7 @@ class Display {
   // The source colour key of every picture: black.
   static constexpr uint16_t kColourKey = 0;
 
-  // `reader` reads the bitmap files of LoadSurface.
-  Display(platform::Machine& machine, platform::forms::BitmapReader reader) : machine_(machine), reader_(reader) {}
+  explicit Display(platform::Machine& machine) : machine_(machine) {}
   // The machine must not be left showing a surface that is gone (as when a
   // run-time error ends the program): an open display is closed.
   ~Display() { CloseDisplay(); }
@@ -84,7 +83,6 @@ class Display {
 
  private:
   platform::Machine& machine_;
-  platform::forms::BitmapReader reader_;
   platform::forms::Surface visible_;
   platform::forms::Surface back_;
   std::array<platform::forms::Surface, kMaxPictures> pictures_;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/forms/files.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/test_host.h"
 
@@ -99,9 +98,9 @@ class DisplayTest : public ::testing::Test {
   const fs::path& folder_ = temp_.path();
   platform::TestHost host;
   platform::Machine machine{host};
-  platform::forms::Application app{machine, folder_.string(), &platform::host::ReadSdlBitmap};
+  platform::forms::Application app{machine, folder_.string()};
   platform::forms::Form form{app};
-  Display display{machine, &platform::host::ReadSdlBitmap};
+  Display display{machine};
 };
 
 TEST_F(DisplayTest, InitShowsABlackFullScreenDisplayOfTheMode) {

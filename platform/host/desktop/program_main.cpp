@@ -7,7 +7,6 @@
 #include "platform/host/headless/headless_session.h"
 #include "platform/host/run/session.h"
 #include "platform/host/run/stop_signals.h"
-#include "platform/host/window/sdl_bitmap_reader.h"
 #include "platform/host/window/window_host.h"
 
 namespace platform::host {
@@ -35,7 +34,7 @@ int RunDosProgram(int argc, char** argv, const DosProgramInfo& program) {
 }
 
 int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program) {
-  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry, &ReadSdlBitmap));
+  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry));
 }
 
 }  // namespace platform::host

@@ -12,7 +12,7 @@ namespace platform::host {
 // exit status.
 int RunDosProgram(int argc, char** argv, const DosProgramInfo& program);
 
-// The same for a program of the windowed system, with the SDL bitmap reader.
+// The same for a program of the windowed system.
 int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program);
 
 // The same for any other program (the gallery): `run` gets the machine and

@@ -33,4 +33,8 @@ HeadlessRun RunHeadless(const DosProgramInfo& program, const std::vector<std::st
   return RunHeadless(program.name, program.data_folder, DosRun(program.entry), args);
 }
 
+HeadlessRun RunHeadless(const WindowsProgramInfo& program, const std::vector<std::string>& args) {
+  return RunHeadless(program.name, program.data_folder, WindowsRun(program.entry), args);
+}
+
 }  // namespace platform::host

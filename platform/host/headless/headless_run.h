@@ -23,6 +23,9 @@ struct HeadlessRun {
 // Example: RunHeadless(program, {"--keys", "d*20 esc", "--time", "100"}).
 HeadlessRun RunHeadless(const DosProgramInfo& program, const std::vector<std::string>& args);
 
+// The same for a program of the windowed system.
+HeadlessRun RunHeadless(const WindowsProgramInfo& program, const std::vector<std::string>& args);
+
 // The same for any program run (a windowed system's, the gallery's); the headless
 // host calls `between_steps` (if given) at every look at the keys and every sync.
 HeadlessRun RunHeadless(const char* name, const char* data_folder,

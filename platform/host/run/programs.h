@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/forms/files.h"
 #include "platform/host/options/options.h"
 #include "platform/machine/machine.h"
 #include "platform/runtime/runtime.h"
@@ -18,9 +17,8 @@ struct DosProgramInfo {
   DosProgram entry;
 };
 
-// A windowed system's program: its entry gets the machine, the program's
-// folder and the reader of its bitmap files.
-using WindowsProgram = void (*)(Machine& machine, const std::string& folder, forms::BitmapReader reader);
+// A windowed system's program: its entry gets the machine and the program's folder.
+using WindowsProgram = void (*)(Machine& machine, const std::string& folder);
 
 struct WindowsProgramInfo {
   const char* name;         // "maze_window": in usage texts and error reports
@@ -34,9 +32,9 @@ using ProgramRun = std::function<void(Machine&, const Options&)>;
 // A DOS program's entry as a ProgramRun: the run time on the machine, then the entry.
 ProgramRun DosRun(DosProgram entry);
 
-// A windowed system's entry as a ProgramRun: the folder the options name, and `reader`.
-inline ProgramRun WindowsRun(WindowsProgram entry, forms::BitmapReader reader) {
-  return [entry, reader](Machine& machine, const Options& options) { entry(machine, options.data, reader); };
+// A windowed system's entry as a ProgramRun: the folder the options name.
+inline ProgramRun WindowsRun(WindowsProgram entry) {
+  return [entry](Machine& machine, const Options& options) { entry(machine, options.data); };
 }
 
 }  // namespace platform::host

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/formats/bitmap_file.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/host/run/session.h"
 #include "platform/host/web/web_host.h"
@@ -39,7 +38,7 @@ std::optional<WebProgram> FindProgram(std::string_view name) {
   }
   for (const WindowsProgramInfo& program : WebWindowsPrograms()) {
     if (name == program.name) {
-      return WebProgram{program.name, program.data_folder, WindowsRun(program.entry, &ReadBitmapFile)};
+      return WebProgram{program.name, program.data_folder, WindowsRun(program.entry)};
     }
   }
   return std::nullopt;
@@ -84,12 +83,13 @@ std::optional<platform::Key> KeyNamed(std::string_view name) {
 extern "C" {
 
 // Runs the program NAME with the key script and, unless they are empty, the
-// timer starting at `time` seconds and a DOS drive as --drive L=DIR gives it
-// (a folder of the page's file system), giving the browser its turn now and
+// timer starting at `time` seconds, a DOS drive as --drive L=DIR gives it and
+// the program's folder as --data gives it (folders of the page's file
+// system), giving the browser its turn now and
 // then. Then calls the page's headlessRunEnded with the exit status: 0, 1
 // after a run-time error, 2 for a bad option or an unknown program.
 EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* keys, const char* time,
-                                                  const char* drive) {
+                                                  const char* drive, const char* data) {
   last_run = {};
   const std::optional<WebProgram> program = FindProgram(name);
   if (!program) {
@@ -99,6 +99,7 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* k
     std::vector<std::string> args{"--keys", keys};
     if (*time != '\0') args.insert(args.end(), {"--time", time});
     if (*drive != '\0') args.insert(args.end(), {"--drive", drive});
+    if (*data != '\0') args.insert(args.end(), {"--data", data});
     last_run = RunHeadless(program->name, program->data_folder, program->run, args, Breather());
   }
   PageHeadlessRunEnded(last_run.exit_status);
