@@ -250,6 +250,103 @@ bool ReadRuns(FileBytes& file, bool four_bits, std::vector<uint8_t>& memory, int
   }
 }
 
+// The layout of the pixels for the header: its masks, or the defaults of
+// the depth when it has none (the alpha of 32 bits has no part in the picture).
+std::optional<PixelLayout> LayoutOfHeader(const Header& h, uint32_t bits) {
+  uint32_t red = h.red, green = h.green, blue = h.blue, alpha = h.alpha;
+  if (h.compression == kRgb) {
+    if (bits == 15 || bits == 16) red = 0x7C00, green = 0x03E0, blue = 0x001F;
+    if (bits == 24 || bits == 32) red = 0xFF0000, green = 0xFF00, blue = 0xFF;
+    if (bits == 32) alpha = 0xFF000000;
+  }
+  return LayoutOf(bits, red, green, blue, alpha);
+}
+
+// The pixels as SDL holds them before the conversion: rows of `pitch` bytes
+// (padded to 4), the top row first.
+struct StoredPixels {
+  StoredPixels(const PixelLayout& layout, int width, int height)
+      : layout(layout), width(width), height(height), pitch((static_cast<int64_t>(width) * layout.bytes + 3) / 4 * 4),
+        memory(static_cast<std::size_t>(pitch * height), 0) {}
+  PixelLayout layout;
+  int width, height;
+  int64_t pitch;
+  std::vector<uint8_t> memory;
+};
+
+struct ColourTable {
+  std::array<uint16_t, 256> colours{};  // as 5-6-5
+  uint32_t used = 0;
+};
+
+// The colour table: as many entries as the header says (all 256 when it says
+// none or too many), each blue, green, red (and one unused byte but in the
+// OS/2 header); a byte past the end of the file is taken as 255.
+ColourTable ReadColourTable(FileBytes& bytes, const Header& h) {
+  ColourTable table;
+  table.used = h.colours_used == 0 || h.colours_used > 256 ? 256 : h.colours_used;
+  const uint64_t entry = h.header_size == 12 ? 3 : 4;
+  std::vector<uint8_t> stored(static_cast<std::size_t>(table.used * entry), 0xFF);
+  bytes.Seek(14 + static_cast<uint64_t>(h.header_size));
+  bytes.Read(stored.data(), stored.size());
+  for (uint32_t i = 0; i < table.used; ++i) {
+    const uint8_t* e = &stored[i * entry];
+    table.colours[i] = Pack565(e[2], e[1], e[0]);
+  }
+  return table;
+}
+
+// The rows of an uncompressed picture, bottom up unless `top_down`; pixels
+// of 1, 2 or 4 bits (`widened_from`) a byte each. An index past a colour
+// table that is not full is refused; so is a file that ends first.
+bool ReadRows(FileBytes& bytes, int widened_from, uint32_t colours_used, bool top_down, StoredPixels& pixels) {
+  const int width = pixels.width;
+  for (int stored = 0; stored < pixels.height; ++stored) {
+    uint8_t* row = pixels.memory.data() + (top_down ? stored : pixels.height - 1 - stored) * pixels.pitch;
+    if (widened_from != 0) {
+      // The pixels of a byte from its top bits on; the row padded to 4 bytes.
+      const int per_byte = 8 / widened_from;
+      uint8_t byte = 0;
+      for (int x = 0; x < width; ++x) {
+        if (x % per_byte == 0 && !bytes.Next(byte)) return false;
+        row[x] = static_cast<uint8_t>(byte >> (8 - widened_from));
+        byte = static_cast<uint8_t>(byte << widened_from);
+        if (row[x] >= colours_used) return false;
+      }
+      const int64_t stored_bytes = (width + per_byte - 1) / per_byte;
+      bytes.Skip(static_cast<uint64_t>((4 - stored_bytes % 4) % 4));
+    } else {
+      if (!bytes.Read(row, static_cast<uint64_t>(pixels.pitch))) return false;
+      if (pixels.layout.indexed() &&
+          std::any_of(row, row + width, [&](uint8_t index) { return index >= colours_used; })) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Into 5-6-5: an index past the colour table is black.
+Surface ToSurface(const StoredPixels& pixels, const ColourTable& table) {
+  const PixelLayout& layout = pixels.layout;
+  Surface picture(pixels.width, pixels.height);
+  for (int y = 0; y < pixels.height; ++y) {
+    const uint8_t* row = pixels.memory.data() + y * pixels.pitch;
+    uint16_t* out = picture.Row(y);
+    for (int x = 0; x < pixels.width; ++x) {
+      const uint8_t* p = row + x * layout.bytes;
+      if (layout.indexed()) {
+        out[x] = p[0] < table.used ? table.colours[p[0]] : 0;
+        continue;
+      }
+      uint32_t pixel = 0;
+      for (int i = layout.bytes - 1; i >= 0; --i) pixel = pixel << 8 | p[i];
+      out[x] = Pack565(Component(pixel, layout.red), Component(pixel, layout.green), Component(pixel, layout.blue));
+    }
+  }
+  return picture;
+}
+
 }  // namespace
 
 bool BitmapHeaderFits(const std::filesystem::path& file) {
@@ -276,89 +373,23 @@ std::optional<Surface> ReadBitmapFile(const std::filesystem::path& file) {
   bytes.Read(head.data(), std::min<uint64_t>(head.size(), bytes.size()));
   const Header h = ParseHeader(head);
   if (h.width <= 0 || h.height == 0) return std::nullopt;
-  // BitmapHeaderFits holds both sides to 1..kMaxBitmapSide.
-  const bool top_down = h.height < 0;
-  const int width = static_cast<int>(h.width);
-  const int height = static_cast<int>(top_down ? -h.height : h.height);
 
   // 1, 2 and 4 bits a pixel are widened to a byte a pixel.
   const int widened_from = h.bits == 1 || h.bits == 2 || h.bits == 4 ? static_cast<int>(h.bits) : 0;
   const uint32_t bits = widened_from != 0 ? 8 : h.bits;
   if (bits < 8) return std::nullopt;
-  uint32_t red = h.red, green = h.green, blue = h.blue, alpha = h.alpha;
-  if (h.compression == kRgb) {
-    // The default masks (the alpha of 32 bits has no part in the picture).
-    if (bits == 15 || bits == 16) red = 0x7C00, green = 0x03E0, blue = 0x001F;
-    if (bits == 24 || bits == 32) red = 0xFF0000, green = 0xFF00, blue = 0xFF;
-    if (bits == 32) alpha = 0xFF000000;
-  }
-  const std::optional<PixelLayout> layout = LayoutOf(bits, red, green, blue, alpha);
+  const std::optional<PixelLayout> layout = LayoutOfHeader(h, bits);
   if (!layout) return std::nullopt;
-  const int64_t pitch = (static_cast<int64_t>(width) * layout->bytes + 3) / 4 * 4;
-  std::vector<uint8_t> memory(static_cast<std::size_t>(pitch * height), 0);
 
-  // The colour table: as many entries as the header says (all 256 when it
-  // says none or too many), each blue, green, red (and one unused byte but in
-  // the OS/2 header); a byte past the end of the file is taken as 255.
-  uint32_t colours_used = h.colours_used;
-  std::array<uint16_t, 256> colours{};
-  if (layout->indexed()) {
-    if (colours_used == 0 || colours_used > 256) colours_used = 256;
-    const uint64_t entry = h.header_size == 12 ? 3 : 4;
-    std::vector<uint8_t> table(static_cast<std::size_t>(colours_used * entry), 0xFF);
-    bytes.Seek(14 + static_cast<uint64_t>(h.header_size));
-    bytes.Read(table.data(), table.size());
-    for (uint32_t i = 0; i < colours_used; ++i) {
-      const uint8_t* e = &table[i * entry];
-      colours[i] = Pack565(e[2], e[1], e[0]);
-    }
-  }
-
+  // BitmapHeaderFits holds both sides to 1..kMaxBitmapSide.
+  StoredPixels pixels(*layout, static_cast<int>(h.width), static_cast<int>(h.height < 0 ? -h.height : h.height));
+  const ColourTable colours = layout->indexed() ? ReadColourTable(bytes, h) : ColourTable{};
   bytes.Seek(h.pixels_at);
-  if (h.compression == kRle4 || h.compression == kRle8) {
-    if (!ReadRuns(bytes, h.compression == kRle4, memory, pitch, height)) return std::nullopt;
-  } else {
-    for (int stored = 0; stored < height; ++stored) {
-      uint8_t* row = memory.data() + (top_down ? stored : height - 1 - stored) * pitch;
-      if (widened_from != 0) {
-        // The pixels of a byte from its top bits on; the row padded to 4 bytes.
-        const int per_byte = 8 / widened_from;
-        uint8_t byte = 0;
-        for (int x = 0; x < width; ++x) {
-          if (x % per_byte == 0 && !bytes.Next(byte)) return std::nullopt;
-          row[x] = static_cast<uint8_t>(byte >> (8 - widened_from));
-          byte = static_cast<uint8_t>(byte << widened_from);
-          if (row[x] >= colours_used) return std::nullopt;
-        }
-        const int64_t stored_bytes = (width + per_byte - 1) / per_byte;
-        bytes.Skip(static_cast<uint64_t>((4 - stored_bytes % 4) % 4));
-      } else {
-        if (!bytes.Read(row, static_cast<uint64_t>(pitch))) return std::nullopt;
-        // An index past a colour table that is not full is refused.
-        if (layout->indexed() && std::any_of(row, row + width, [&](uint8_t index) { return index >= colours_used; })) {
-          return std::nullopt;
-        }
-      }
-    }
-  }
-
-  // Into 5-6-5: an index past the colour table is black.
-  Surface picture(width, height);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = memory.data() + y * pitch;
-    uint16_t* out = picture.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = row + x * layout->bytes;
-      if (layout->indexed()) {
-        out[x] = p[0] < colours_used ? colours[p[0]] : 0;
-        continue;
-      }
-      uint32_t pixel = 0;
-      for (int i = layout->bytes - 1; i >= 0; --i) pixel = pixel << 8 | p[i];
-      out[x] = Pack565(Component(pixel, layout->red), Component(pixel, layout->green), Component(pixel, layout->blue));
-    }
-  }
-  return picture;
+  const bool read = h.compression == kRle4 || h.compression == kRle8
+                        ? ReadRuns(bytes, h.compression == kRle4, pixels.memory, pixels.pitch, pixels.height)
+                        : ReadRows(bytes, widened_from, colours.used, /*top_down=*/h.height < 0, pixels);
+  if (!read) return std::nullopt;
+  return ToSurface(pixels, colours);
 }
 
 }  // namespace platform::forms
