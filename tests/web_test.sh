@@ -108,6 +108,18 @@ cmp -s "$work/wall_rle8.raw" "$work/wall_24bit.raw" || fail "the run-length enco
 page_run nosuch "" ""
 [ "$page_status" = 2 ] || fail "an unknown program gave status '$page_status', not 2"
 
+# The address names only a folder of this site and plain file names: another
+# site, a climb out of the folder or a path as a name is a bad option.
+for more in "&data=http://example.invalid/x&files=wall.bmp" "&data=//example.invalid/x&files=wall.bmp" \
+            "&data=$bitmap_cases/../$bitmap_cases/wall_rle8&files=wall.bmp" \
+            "&data=$bitmap_cases/wall_rle8&files=../wall_24bit/wall.bmp"; do
+  page_run maze_window "enter" "" "$more"
+  [ "$page_status" = 2 ] || fail "maze_window with '$more': status '$page_status', not 2"
+  grep -q "<pre id=\"error\">maze_window: --data: .* is not a" "$work/page.html" ||
+    fail "maze_window with '$more': no line saying why"
+done
+echo "  a folder of another site, a climb out or a path as a file name: status 2 and its reason"
+
 # A run-time error: flipbook with a drive D that lacks its picture (an empty
 # folder of the page's file system, and one here) ends with status 1 and the
 # same picture in both.

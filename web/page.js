@@ -60,19 +60,35 @@ function rawToRgba(dump) {
 async function runHeadless(module, params) {
   module.headlessRunEnded = (status) => showHeadlessRun(module, params, status);
   document.getElementById("note").textContent = `${params.get("run")} running headless...`;
-  const data = params.has("data") ? await fetchFolder(module, params.get("data"), params.get("files") || "") : "";
+  let data = "";
+  try {
+    if (params.has("data")) data = await fetchFolder(module, params.get("data"), params.get("files") || "");
+  } catch (error) {
+    // A folder that cannot be had is a bad option: the run does not start.
+    document.getElementById("error").textContent = `${params.get("run")}: --data: ${error.message}`;
+    document.getElementById("status").textContent = "2";
+    document.getElementById("note").textContent = `${params.get("run")}: exit status 2`;
+    return;
+  }
   module.ccall("pagedemos_run_headless", null, ["string", "string", "string", "string", "string"],
                [params.get("run"), params.get("keys") || "", params.get("time") || "", params.get("drive") || "", data],
                { async: true });
 }
 
 // The files of FOLDER of the site named in the comma-separated list, put into
-// a folder of the page's file system; its name.
+// a folder of the page's file system; its name. Only a folder of this site
+// and plain file names: an address cannot make the page fetch from elsewhere
+// or write outside that folder.
 async function fetchFolder(module, folder, names) {
+  const base = new URL(folder.endsWith("/") ? folder : `${folder}/`, location.href);
+  if (base.origin !== location.origin || folder.split("/").includes("..") || /^[a-z]+:|^\/\//i.test(folder)) {
+    throw new Error(`"${folder}" is not a folder of this site`);
+  }
   const into = "/fetched";
   module.FS.mkdir(into);
   for (const name of names.split(",").filter((n) => n !== "")) {
-    const response = await fetch(`${folder}/${encodeURIComponent(name)}`);
+    if (!/^[A-Za-z0-9_][A-Za-z0-9._-]*$/.test(name)) throw new Error(`"${name}" is not a file name`);
+    const response = await fetch(new URL(name, base));
     if (!response.ok) throw new Error(`${folder}/${name}: ${response.status} ${response.statusText}`);
     module.FS.writeFile(`${into}/${name}`, new Uint8Array(await response.arrayBuffer()));
   }
