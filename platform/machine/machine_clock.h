@@ -158,12 +158,21 @@ class MachineClock {
 
   // 2 makes every piece of work take half the time of the table; a speed
   // outside kSlowest to kFastest is taken as the nearer of them (kUnpaced aside).
-  explicit MachineClock(double speed = 1, const PeriodMachine& machine = kDefaultMachine)
-      : paced_(speed != kUnpaced) {
-    const double paced_speed = !(speed >= kSlowest) ? kSlowest : std::min(speed, kFastest);
-    for (std::size_t i = 0; i < costs_.size(); ++i)
-      costs_[i] = paced_ ? std::llround(static_cast<double>(machine.nanoseconds[i]) / paced_speed) : 0;
+  explicit MachineClock(double speed = 1, const PeriodMachine& machine = kDefaultMachine) : machine_(&machine) {
+    SetSpeed(speed);
   }
+
+  // The work from now on costs the table's time divided by `speed` (kUnpaced: none).
+  void SetSpeed(double speed) {
+    paced_ = speed != kUnpaced;
+    const double paced_speed = !(speed >= kSlowest) ? kSlowest : std::min(speed, kFastest);
+    speed_ = paced_ ? paced_speed : kUnpaced;
+    for (std::size_t i = 0; i < costs_.size(); ++i)
+      costs_[i] = paced_ ? std::llround(static_cast<double>(machine_->nanoseconds[i]) / paced_speed) : 0;
+  }
+  // The speed as SetSpeed took it: within kSlowest to kFastest, or kUnpaced.
+  double speed() const { return speed_; }
+  const PeriodMachine& machine() const { return *machine_; }
 
   // Nanoseconds since the machine was made.
   int64_t now() const { return now_; }
@@ -193,8 +202,10 @@ class MachineClock {
 
  private:
 
+  const PeriodMachine* machine_;
   int64_t now_ = 0;
-  bool paced_;
+  bool paced_ = true;
+  double speed_ = 1;
   CostTable costs_{};
 };
 

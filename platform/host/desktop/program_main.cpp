@@ -19,9 +19,11 @@ int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
   const std::string data = DataFolderOfRun(name, data_folder);
   PictureOutputs outputs(options, /*keep=*/false);
   if (options.headless) return RunHeadlessSession(outputs, options, name, data, run, std::cerr);
+  std::optional<SavedRun> replay;
+  if (auto status = ReadReplay(options, name, replay, std::cerr)) return *status;
   std::unique_ptr<WindowHost> host;
   try {
-    host = std::make_unique<WindowHost>(options, name, outputs);
+    host = std::make_unique<WindowHost>(options, name, outputs, std::move(replay));
   } catch (const std::exception& error) {
     std::cerr << name << ": " << error.what() << '\n';
     return 1;

@@ -2,38 +2,53 @@
 
 #include "platform/host/run/stop_signals.h"
 #include "platform/machine/errors.h"
+#include "platform/machine/machine.h"
 
 namespace platform::host {
 
-bool ScriptPoll(KeyScript& script, KeyboardBuffer& buffer) {
+namespace {
+
+void PushKept(KeyboardBuffer& buffer, const Key& key, RunKeeper* keeper) {
+  buffer.Push(key);
+  if (keeper) keeper->Key(key);
+}
+
+void AddKept(std::deque<InputEvent>& events, const InputEvent& event, RunKeeper* keeper) {
+  events.push_back(event);
+  if (keeper) keeper->Event(event);
+}
+
+}  // namespace
+
+bool ScriptPoll(KeyScript& script, KeyboardBuffer& buffer, RunKeeper* keeper) {
   auto step = script.TakeStep();
   if (!step) return false;
   if (step->kind == ScriptToken::Kind::kType || step->kind == ScriptToken::Kind::kPress)
-    buffer.Push(step->key);
+    PushKept(buffer, step->key, keeper);
   return true;
 }
 
-bool ScriptWait(KeyScript& script, KeyboardBuffer& buffer) {
+bool ScriptWait(KeyScript& script, KeyboardBuffer& buffer, RunKeeper* keeper) {
   auto key = script.TakeKey();
   if (!key) return false;
-  buffer.Push(*key);
+  PushKept(buffer, *key, keeper);
   return true;
 }
 
-bool ScriptEvents(KeyScript& script, std::deque<InputEvent>& events) {
+bool ScriptEvents(KeyScript& script, std::deque<InputEvent>& events, RunKeeper* keeper) {
   auto step = script.TakeStep();
   if (!step) return false;
   using Kind = InputEvent::Kind;
   switch (step->kind) {
     case ScriptToken::Kind::kType:
-      events.push_back({Kind::kKeyDown, step->key});
-      events.push_back({Kind::kKeyUp, step->key});
+      AddKept(events, {Kind::kKeyDown, step->key}, keeper);
+      AddKept(events, {Kind::kKeyUp, step->key}, keeper);
       break;
     case ScriptToken::Kind::kPress:
-      events.push_back({Kind::kKeyDown, step->key});
+      AddKept(events, {Kind::kKeyDown, step->key}, keeper);
       break;
     case ScriptToken::Kind::kRelease:
-      events.push_back({Kind::kKeyUp, step->key});
+      AddKept(events, {Kind::kKeyUp, step->key}, keeper);
       break;
     case ScriptToken::Kind::kWait:
       break;
@@ -41,27 +56,57 @@ bool ScriptEvents(KeyScript& script, std::deque<InputEvent>& events) {
   return true;
 }
 
+void HeadlessHost::Attach(Machine& machine) {
+  clock_ = &machine.clock();
+  if (!kept_program_.empty()) keeper_.emplace(RunHeader(kept_program_, *clock_, start_seconds_));
+}
+
 void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
+  KeptCall call(keeper(), clock, read == KeyRead::kWait ? RunEvent::Kind::kWait : RunEvent::Kind::kIdle);
   BetweenSteps();
   timer_.Advance();
   if (read == KeyRead::kWait) {
     outputs_.AtWait(shown);
     if (!buffer.Empty()) return;
-    if (!ScriptWait(script_, buffer)) throw ProgramClosed{};
+    if (!ScriptWait(script_, buffer, keeper())) throw ProgramClosed{};
     clock.AdvanceTo(clock.now() + kKeyWait);
     return;
   }
   const bool was_empty = buffer.Empty();
-  if (!ScriptPoll(script_, buffer)) throw ProgramClosed{};
+  if (!ScriptPoll(script_, buffer, keeper())) throw ProgramClosed{};
   pacer_.AfterLook(shown, clock, was_empty && buffer.Empty());
 }
 
 void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
   BetweenSteps();
   timer_.Advance();
   const std::size_t before = events.size();
-  if (!ScriptEvents(script_, events)) throw ProgramClosed{};
+  if (!ScriptEvents(script_, events, keeper())) throw ProgramClosed{};
   pacer_.AfterLook(shown, clock, events.size() == before);
+}
+
+void HeadlessHost::Sync(const Frame&, MachineClock& clock) {
+  KeptCall call(keeper(), clock, RunEvent::Kind::kCatchUp);
+  BetweenSteps();
+}
+
+void HeadlessHost::Idle(const Frame&, MachineClock& clock) {
+  KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
+  BetweenSteps();
+}
+
+void HeadlessHost::CollectMouse(std::deque<InputEvent>&) {
+  if (keeper_) keeper_->Enter(clock_->now());
+}
+
+double HeadlessHost::SecondsSinceMidnight() {
+  return keeper_ ? TimerFromClock(start_seconds_, *clock_) : timer_.seconds();
+}
+
+std::optional<SavedRun> HeadlessHost::KeptRun() const {
+  if (!keeper_) return std::nullopt;
+  return keeper_->SoFar();
 }
 
 void HeadlessHost::BetweenSteps() {

@@ -1,4 +1,4 @@
-// A run on the headless host: keys from --keys, the virtual timer.
+// A run on the headless host: keys from --keys, the virtual timer; or a replay (--replay).
 #pragma once
 
 #include <functional>

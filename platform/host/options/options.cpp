@@ -154,6 +154,11 @@ bool TakeShotsFolder(const std::string& value, Options& options, std::string& re
   return reason.empty();
 }
 
+bool TakeReplay(const std::string& value, Options& options, std::string&) {
+  options.replay = value;  // read when the run starts: a bad file is a failed run
+  return true;
+}
+
 bool TakeTime(const std::string& value, Options& options, std::string& reason) {
   double seconds = 0;
   if (!ParseSeconds(value, seconds)) {
@@ -254,6 +259,10 @@ std::string ConflictError(const Options& options) {
   if (options.window && options.fullscreen) return "--window and --fullscreen exclude each other";
   if (options.headless && (options.window || options.fullscreen))
     return std::string("--headless and ") + (options.window ? "--window" : "--fullscreen") + " exclude each other";
+  if (!options.replay.empty()) {
+    if (!options.keys.empty()) return "--replay and --keys exclude each other";
+    if (!options.save_run.empty()) return "--replay and --save-run exclude each other";
+  }
   return "";
 }
 
@@ -302,6 +311,16 @@ std::span<const OptionSpec> OptionTable() {
        .value = "FILE",
        .take = TakeOutputFile<&Options::record>,
        .usage = "record what is shown as an animated GIF"},
+      {.name = "--save-run",
+       .value = "FILE",
+       .take = TakeOutputFile<&Options::save_run>,
+       .usage = "at the end, write the run (its keys and waits, timed by the\n"
+                "machine's clock) for --replay"},
+      {.name = "--replay",
+       .value = "FILE",
+       .take = TakeReplay,
+       .usage = "play a run saved by --save-run or Ctrl+F6 back exactly, its keys\n"
+                "and times (and machine and speed) from the file alone"},
       {.name = "--speed",
        .value = "N",
        .take = TakeSpeed,

@@ -26,6 +26,8 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;  // --drive L=DIR, upper-case letters
   std::string data;                 // maze_window's folder
   std::string record;               // animated GIF
+  std::string save_run;             // the run's events at the end (saved_run.h)
+  std::string replay;               // a saved run to play back
   double speed = 1;                 // the machine's pace against the period PC; kMaxSpeed unpaced
   const PeriodMachine* machine = &kDefaultMachine;  // --machine NAME: the PC whose costs are kept
   bool window = false;

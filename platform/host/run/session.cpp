@@ -41,6 +41,24 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
   return std::nullopt;
 }
 
+std::optional<int> ReadReplay(Options& options, const std::string& program_name,
+                              std::optional<SavedRun>& replay, std::ostream& err) {
+  if (options.replay.empty()) return std::nullopt;
+  std::string error;
+  replay = ReadSavedRun(options.replay, error);
+  if (replay && replay->program != program_name)
+    error = options.replay + ": a run of " + replay->program + ", not of " + program_name;
+  if (!error.empty()) {
+    err << program_name << ": --replay: " << error << '\n';
+    replay.reset();
+    return 1;
+  }
+  options.machine = FindPeriodMachine(replay->machine);
+  options.speed = replay->speed;
+  options.time = replay->start;
+  return std::nullopt;
+}
+
 std::string DataFolderOfRun(const std::string& program_name, const std::string& data_folder) {
   return DataFolderOf(program_name, data_folder, ExecutableFolder());
 }
@@ -98,6 +116,13 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   if (program_options.data.empty()) program_options.data = data_folder;
   if (std::string report = RunToItsEnd(machine, program_options, run, program_name); !report.empty())
     failures.push_back(report);
+  if (!options.save_run.empty()) {
+    try {
+      if (auto kept = host.KeptRun()) WriteSavedRun(options.save_run, *kept);
+    } catch (const std::exception& error) {
+      failures.push_back(program_name + ": --save-run: " + error.what());
+    }
+  }
   std::string record_error;
   if (recording && !recording->Finish(machine.CurrentFrame(), machine.clock(), record_error))
     failures.push_back(program_name + ": --record: " + record_error);

@@ -19,6 +19,12 @@ namespace platform::host {
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
                                 Options& options, std::ostream& out, std::ostream& err);
 
+// With --replay, reads the saved run and takes its machine, speed and start
+// into `options`. Returns the exit status when the run ends here: 1 after a
+// bad file or a run of another program (one line on `err`).
+std::optional<int> ReadReplay(Options& options, const std::string& program_name,
+                              std::optional<SavedRun>& replay, std::ostream& err);
+
 // The data folder of a run: the program's installed one beside its
 // executable, else the one it was built with (`data_folder`, "" for none).
 std::string DataFolderOfRun(const std::string& program_name, const std::string& data_folder);
@@ -26,6 +32,7 @@ std::string DataFolderOfRun(const std::string& program_name, const std::string& 
 // Runs the program on the host: maps the drives, calls `run`, writes the
 // outputs, reports a run-time error and each output not written, a line each.
 // `data_folder` is drive D and the program's folder unless --data named another.
+// With --save-run, the host's kept run is written at the end.
 // Returns the exit status: 128 + N when stop signal N came (stop_signals.h),
 // else 1 after an error or an output not written, else 0.
 int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& options,

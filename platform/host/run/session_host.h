@@ -1,9 +1,11 @@
 // The host a run is made with, as the run sequence sees it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/machine/host.h"
+#include "platform/host/run/saved_run.h"
 #include "platform/machine/machine.h"
 
 namespace platform::host {
@@ -16,6 +18,8 @@ class SessionHost : public Host {
   // After a run-time error: shows the report line on the screen (a window
   // until a key is pressed or it is closed); a headless host shows nothing.
   virtual void ShowError(Machine&, const std::string&) {}
+  // The run's events from its start, for --save-run; nothing from a host that keeps none.
+  virtual std::optional<SavedRun> KeptRun() const { return std::nullopt; }
 };
 
 }  // namespace platform::host

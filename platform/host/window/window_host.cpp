@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
@@ -116,7 +117,8 @@ void WindowHost::OpenDisplay() {
   throw std::runtime_error("cannot open a window: no display; try --headless");
 }
 
-WindowHost::WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs)
+WindowHost::WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs,
+                       std::optional<SavedRun> replay)
     : options_(options), program_name_(std::move(program_name)), outputs_(outputs) {
   std::string error;
   if (auto tokens = ParseKeyScript(options.keys, error)) script_ = KeyScript(std::move(*tokens));
@@ -126,8 +128,8 @@ WindowHost::WindowHost(const Options& options, std::string program_name, Picture
   // system; otherwise SDL drops a press that arrives with the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   OpenDisplay();
-  timer_start_ = Clock::now();
-  timer_start_seconds_ = options.time ? *options.time : LocalSecondsSinceMidnight();
+  start_seconds_ = options.time ? *options.time : LocalSecondsSinceMidnight();
+  if (replay) replay_ = std::make_unique<ReplayHost>(std::move(*replay), outputs_);
   wanted_fullscreen_ = options.fullscreen;
 }
 
@@ -139,8 +141,13 @@ WindowHost::~WindowHost() {
 }
 
 double WindowHost::SecondsSinceMidnight() {
-  double elapsed = std::chrono::duration<double>(Clock::now() - timer_start_).count();
-  return std::fmod(timer_start_seconds_ + elapsed, 86400.0);
+  if (replay_) return replay_->SecondsSinceMidnight();
+  return machine_clock_ ? TimerFromClock(start_seconds_, *machine_clock_) : start_seconds_;
+}
+
+std::optional<SavedRun> WindowHost::KeptRun() const {
+  if (!keeper_) return std::nullopt;
+  return keeper_->SoFar();
 }
 
 WindowHost::Layout WindowHost::LayoutOf(const Frame& frame) {
@@ -256,9 +263,28 @@ void WindowHost::RedrawIfNeeded(const Frame& frame) {
   if (needs_redraw_ || !window_) Show(frame);
 }
 
-int64_t WindowHost::Now(const MachineClock&) { return Clock::now().time_since_epoch() / std::chrono::nanoseconds(1); }
+int64_t WindowHost::Now(const MachineClock& clock) {
+  // A replay's schedule is the machine's clock: every scan-out it passes is shown, at its time.
+  if (replay_) return clock.now();
+  return Clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
+}
+
+void WindowHost::SleepUntilDue(int64_t time, const Frame& frame) {
+  const Clock::time_point due = replay_origin_ + std::chrono::nanoseconds(time);
+  while (Clock::now() < due) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait, 1))) == 1) Handle(event, frame);
+    Pump(frame);
+    RedrawIfNeeded(frame);
+  }
+}
 
 void WindowHost::SleepUntil(int64_t deadline, const Frame& shown, MachineClock&) {
+  if (replay_) {  // the clock moves only as the run says
+    Pump(shown);
+    return;
+  }
   // SDL waits for an event in whole milliseconds; the rest of the last one is slept plainly.
   const Clock::time_point until{std::chrono::nanoseconds(deadline)};
   const auto wait = std::chrono::floor<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -271,8 +297,9 @@ void WindowHost::SleepUntil(int64_t deadline, const Frame& shown, MachineClock&)
   RedrawIfNeeded(shown);
 }
 
-void WindowHost::ScanOut(const Frame& shown, int64_t) {
+void WindowHost::ScanOut(const Frame& shown, int64_t time) {
   if (shown.kind == FrameKind::kRgb565) return;
+  if (replay_) SleepUntilDue(time, shown);
   // The beam's picture is what it has read by the machine's time.
   if (shown.beam && machine_clock_) shown.beam->CatchUp(machine_clock_->now());
   Show(shown);
@@ -285,7 +312,8 @@ void WindowHost::Look(const Frame& frame, MachineClock& clock) {
 }
 
 void WindowHost::PumpIfDue(const Frame& frame) {
-  if (Clock::now() - last_pump_ >= kPumpInterval) Pump(frame);
+  // Paused, every look may be where a step ends.
+  if (paused_ || Clock::now() - last_pump_ >= kPumpInterval) Pump(frame);
 }
 
 void WindowHost::Pump(const Frame& frame) {
@@ -293,25 +321,28 @@ void WindowHost::Pump(const Frame& frame) {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
+  if (paused_ && !holding_) HoldWhilePaused(frame);
   if (closed_) throw ProgramClosed{};
   EndRunIfStopSignal();
 }
 
 void WindowHost::PushKey(const Key& key) {
-  // While the key script lasts, its keys alone are typed.
-  if (keyboard_ && !ScriptActive()) keyboard_->Push(key);  // a full buffer drops the key
+  // While the key script lasts, its keys alone are typed; a replay's come from its run.
+  if (!keyboard_ || ScriptActive() || replay_) return;
+  keyboard_->Push(key);  // a full buffer drops the key
+  if (keeper_) keeper_->Key(key);
 }
 
 void WindowHost::PushEvent(const InputEvent& event) {
   // Queued even before the program first asks for events: a key typed as soon
   // as its window shows reaches it, as on a desktop. Programs that read the
   // keyboard never ask, and the queue stays at its bound.
-  if (!ScriptActive() && events_.size() < kMaxQueuedEvents) events_.push_back(event);
+  if (!ScriptActive() && !replay_ && events_.size() < kMaxQueuedEvents) events_.push_back(event);
 }
 
 void WindowHost::PushMouse(const InputEvent& event) {
   PushEvent(event);
-  if (!events_wanted_ && !ScriptActive() && mouse_.size() < kMaxQueuedEvents) mouse_.push_back(event);
+  if (!events_wanted_ && !ScriptActive() && !replay_ && mouse_.size() < kMaxQueuedEvents) mouse_.push_back(event);
 }
 
 bool WindowHost::FramePixel(int window_x, int window_y, int& x, int& y) const {
@@ -333,8 +364,14 @@ bool WindowHost::FramePixel(int window_x, int window_y, int& x, int& y) const {
 }
 
 void WindowHost::CollectMouse(std::deque<InputEvent>& events) {
+  if (replay_) {
+    replay_->CollectMouse(events);
+    return;
+  }
+  if (keeper_) keeper_->Enter(machine_clock_->now());
   while (!mouse_.empty()) {
     events.push_back(mouse_.front());
+    if (keeper_) keeper_->Mouse(mouse_.front());
     mouse_.pop_front();
   }
 }
@@ -414,6 +451,19 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& fram
     if (!event.repeat) SaveScreenshot(frame);
     return;
   }
+  if (keysym.sym == SDLK_F6 && (keysym.mod & KMOD_CTRL)) {
+    if (!event.repeat) SaveRunSoFar();
+    return;
+  }
+  if (keysym.sym == SDLK_PAUSE) {
+    if (!event.repeat) TogglePause();
+    return;
+  }
+  if ((keysym.mod & KMOD_CTRL) && (keysym.sym == SDLK_RIGHT || keysym.sym == SDLK_UP || keysym.sym == SDLK_DOWN)) {
+    if (keysym.sym == SDLK_RIGHT) StepOneScanOut();
+    else if (!event.repeat) ChangeSpeed(keysym.sym == SDLK_UP ? 1 : -1);
+    return;
+  }
   if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
   if (!event.repeat) {
     if (auto key = EventKey(keysym.sym)) PushEvent({InputEvent::Kind::kKeyDown, *key});
@@ -454,6 +504,92 @@ void WindowHost::SaveScreenshot(const Frame& frame) {
   }
 }
 
+void WindowHost::HoldWhilePaused(const Frame& frame) {
+  if (stepping_ && machine_clock_ && machine_clock_->now() < step_until_) return;  // the step goes on
+  if (stepping_ && keeper_) keeper_->Note(RunEvent::Kind::kPause);
+  stepping_ = false;
+  holding_ = true;
+  const Clock::time_point held = Clock::now();
+  while (paused_ && !stepping_ && !closed_ && !StopSignal()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 250) == 1) Handle(event, frame);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
+    RedrawIfNeeded(frame);
+  }
+  // The time held is no time of the machine's: its schedule moves on by it.
+  const auto duration = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - held);
+  pacer_.Pause(duration.count());
+  replay_origin_ += duration;
+  holding_ = false;
+}
+
+void WindowHost::TogglePause() {
+  paused_ = !paused_;
+  stepping_ = false;
+  if (keeper_) keeper_->Note(paused_ ? RunEvent::Kind::kPause : RunEvent::Kind::kResume);
+}
+
+void WindowHost::StepOneScanOut() {
+  if (!paused_ || !machine_clock_ || stepping_) return;
+  stepping_ = true;
+  step_until_ = machine_clock_->now() + kScanOutNanoseconds;
+  if (keeper_) keeper_->Note(RunEvent::Kind::kStep);
+}
+
+void WindowHost::ChangeSpeed(int steps) {
+  if (replay_ || !machine_clock_) return;  // a replay's speed is the run's
+  double speed = run_state().speed;
+  const auto* first = std::begin(kSpeedSteps);
+  const auto* last = std::end(kSpeedSteps);
+  for (; steps > 0; --steps) {
+    const auto* up = std::upper_bound(first, last, speed);
+    if (up != last) speed = *up;
+  }
+  for (; steps < 0; ++steps) {
+    const auto* down = std::lower_bound(first, last, speed);
+    if (down != first) speed = *(down - 1);
+  }
+  pending_speed_ = speed;
+}
+
+void WindowHost::ApplySpeed(MachineClock& clock) {
+  if (!pending_speed_) return;
+  if (*pending_speed_ != clock.speed()) {
+    clock.SetSpeed(*pending_speed_);
+    if (keeper_) keeper_->Speed(*pending_speed_);
+  }
+  pending_speed_.reset();
+}
+
+WindowHost::RunState WindowHost::run_state() const {
+  RunState state;
+  state.paused = paused_;
+  state.speed = pending_speed_ ? *pending_speed_ : machine_clock_ ? machine_clock_->speed() : options_.speed;
+  return state;
+}
+
+std::string WindowHost::SaveRunSoFar() {
+  if (!keeper_ && !replay_) return "";
+  const SavedRun run = keeper_ ? keeper_->SoFar(/*end_here=*/true) : replay_->SoFar();
+  for (; next_saved_run_ <= 9999; ++next_saved_run_) {
+    char name[32];
+    std::snprintf(name, sizeof name, "-%04d.run", next_saved_run_);
+    const std::string file = program_name_ + name;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
+    try {
+      WriteSavedRun(file, run);
+    } catch (const std::exception& error) {
+      std::cerr << program_name_ << ": " << error.what() << std::endl;
+      return "";
+    }
+    std::cout << program_name_ << ": saved " << file << std::endl;
+    ++next_saved_run_;
+    return file;
+  }
+  return "";
+}
+
 void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
   while (buffer.Empty()) {
     SDL_Event event;
@@ -467,15 +603,29 @@ void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
 void WindowHost::Attach(Machine& machine) {
   keyboard_ = &machine.keyboard();
   machine_clock_ = &machine.clock();
+  if (replay_)
+    replay_->Attach(machine);
+  else
+    keeper_.emplace(RunHeader(program_name_, machine.clock(), start_seconds_));
+  replay_origin_ = Clock::now() - std::chrono::nanoseconds(machine.clock().now());
   pacer_.Start(machine.clock());
 }
 
 void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   keyboard_ = &buffer;
+  if (replay_) {
+    Look(shown, clock);
+    if (read == KeyRead::kWait) Show(Settled(shown));
+    replay_->CollectKeys(buffer, read, shown, clock);
+    Look(shown, clock);
+    return;
+  }
+  KeptCall call(keeper(), clock, read == KeyRead::kWait ? RunEvent::Kind::kWait : RunEvent::Kind::kIdle);
+  ApplySpeed(clock);
   if (read == KeyRead::kPoll) {
     Look(shown, clock);
     if (ScriptActive()) {
-      ScriptPoll(script_, buffer);
+      ScriptPoll(script_, buffer, keeper());
       return;
     }
     pacer_.AfterLook(shown, clock, buffer.Empty());
@@ -490,32 +640,57 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
   // The picture the program waits on, as the beam shows it from the next scan-out on.
   const Frame waited = Settled(shown);
   Show(waited);
-  if (ScriptActive() && ScriptWait(script_, buffer)) return;
+  if (ScriptActive() && ScriptWait(script_, buffer, keeper())) return;
   SleepForKey(buffer, waited);
   pacer_.CatchUp(clock);
 }
 
 void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
   events_wanted_ = true;
+  if (replay_) {
+    Look(shown, clock);
+    replay_->CollectEvents(events, shown, clock);
+    Look(shown, clock);
+    return;
+  }
+  KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
+  ApplySpeed(clock);
   Look(shown, clock);
   if (ScriptActive()) {
-    ScriptEvents(script_, events);
+    ScriptEvents(script_, events, keeper());
     return;
   }
   const bool found_nothing = events_.empty();
   while (!events_.empty()) {
     events.push_back(events_.front());
+    if (keeper_) keeper_->Event(events_.front());
     events_.pop_front();
   }
   pacer_.AfterLook(shown, clock, found_nothing);
 }
 
 void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
+  if (replay_) {
+    Look(shown, clock);
+    replay_->Sync(shown, clock);
+    return;
+  }
+  KeptCall call(keeper(), clock, RunEvent::Kind::kCatchUp);
+  ApplySpeed(clock);
   Look(shown, clock);
   pacer_.KeepPace(shown, clock);
 }
 
-void WindowHost::Idle(const Frame& shown, MachineClock& clock) { pacer_.Idle(shown, clock); }
+void WindowHost::Idle(const Frame& shown, MachineClock& clock) {
+  if (replay_) {
+    replay_->Idle(shown, clock);
+    Look(shown, clock);
+    return;
+  }
+  KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
+  ApplySpeed(clock);
+  pacer_.Idle(shown, clock);
+}
 
 void WindowHost::Present(const Frame& shown, const MachineClock&) {
   outputs_.Presented(shown);

@@ -1,8 +1,12 @@
 // The host with a window (SDL2): the picture at 4:3 with sharp pixels, keys
-// from the PC keyboard (after those of --keys), the real timer. It keeps the
-// machine at the pace of its clock (times --speed): whenever the clock is
-// ahead of real time it sleeps, and it shows the 256-colour picture 70 times
-// a second as the display's beam last scanned it out.
+// from the PC keyboard (after those of --keys), the timer read from the
+// machine's clock. It keeps the machine at the pace of its clock (times
+// --speed): whenever the clock is ahead of real time it sleeps, and it shows the
+// 256-colour picture 70 times a second as the display's beam last scanned it
+// out. It keeps its run from the start (run_log.h), for --save-run and Ctrl+F6.
+// With a saved run to replay, every key and every time comes from the run: the
+// pictures are shown at their machine times, late when the host falls behind,
+// none skipped, and the real keyboard reaches no program.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/window/frame_texture.h"
@@ -17,6 +22,8 @@
 #include "platform/host/options/options.h"
 #include "platform/host/run/pacer.h"
 #include "platform/host/formats/picture_outputs.h"
+#include "platform/host/headless/replay_host.h"
+#include "platform/host/run/run_log.h"
 #include "platform/host/run/session_host.h"
 
 namespace platform::host {
@@ -25,7 +32,8 @@ class WindowHost : public SessionHost, private PacedHost {
  public:
   // Starts SDL's video; throws std::runtime_error when there is no display.
   // The window opens at the first picture.
-  WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs);
+  WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs,
+             std::optional<SavedRun> replay = std::nullopt);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -41,6 +49,25 @@ class WindowHost : public SessionHost, private PacedHost {
   void CollectMouse(std::deque<InputEvent>& events) override;
   void TakeFocus() override;
   double SecondsSinceMidnight() override;
+  std::optional<SavedRun> KeptRun() const override;
+
+  // The run's controls, for the window's own keys.
+  // Pauses the machine (its clock stands; nothing spins) or lets it go on.
+  void TogglePause();
+  // While paused: lets the machine run one scan-out of its clock (1/70 s), then pauses it again.
+  void StepOneScanOut();
+  // The speed a step up or down the ladder (a quarter, a half, 1, 2, 4, max), from the next call on.
+  void ChangeSpeed(int steps);
+  // Writes the run so far into a new file NAME-0000.run, ... in the current
+  // folder; its name, or "" when none was written (the reason on standard error).
+  std::string SaveRunSoFar();
+  struct RunState {
+    bool paused = false;
+    double speed = 1;  // MachineClock::kUnpaced for max
+  };
+  RunState run_state() const;
+  // The speeds the ladder of ChangeSpeed steps through.
+  static constexpr double kSpeedSteps[] = {0.25, 0.5, 1, 2, 4, MachineClock::kUnpaced};
 
   // How often at most the window's events are fetched.
   static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
@@ -92,6 +119,13 @@ class WindowHost : public SessionHost, private PacedHost {
   // edge); false when the point lies outside the picture.
   bool FramePixel(int window_x, int window_y, int& x, int& y) const;
   void SaveScreenshot(const Frame& frame);
+  // While paused (and not stepping): sleeps on the window's events until resumed or closed.
+  void HoldWhilePaused(const Frame& frame);
+  // A speed asked for since the last call takes effect at this one.
+  void ApplySpeed(MachineClock& clock);
+  RunKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
+  // Replaying: real time until the machine clock's `time` is due.
+  void SleepUntilDue(int64_t time, const Frame& frame);
   bool ScriptActive() const { return !script_.Done(); }
 
   const Options& options_;
@@ -120,8 +154,17 @@ class WindowHost : public SessionHost, private PacedHost {
 
   Clock::time_point last_pump_{};
   Pacer pacer_{*this};
-  Clock::time_point timer_start_;
-  double timer_start_seconds_ = 0;
+  double start_seconds_ = 0;  // the timer at the clock's 0
+
+  std::optional<RunKeeper> keeper_;       // the run kept, unless replaying
+  std::unique_ptr<ReplayHost> replay_;    // the run replayed
+  Clock::time_point replay_origin_{};     // replaying: the real time of the clock's 0
+  bool paused_ = false;
+  bool holding_ = false;                  // the machine is held in HoldWhilePaused
+  bool stepping_ = false;
+  int64_t step_until_ = 0;
+  std::optional<double> pending_speed_;
+  int next_saved_run_ = 0;
 };
 
 }  // namespace platform::host

@@ -1,0 +1,40 @@
+// The host of a replay without a window (--replay --headless): every key, event
+// and move of the clock from the saved run, at the calls where they came;
+// nothing sleeps. The timer reads the machine's clock from the run's start.
+#pragma once
+
+#include "platform/host/formats/picture_outputs.h"
+#include "platform/host/run/run_log.h"
+#include "platform/host/run/session_host.h"
+
+namespace platform::host {
+
+class ReplayHost : public SessionHost {
+ public:
+  ReplayHost(SavedRun run, PictureOutputs& outputs) : start_(run.start), player_(std::move(run)), outputs_(outputs) {}
+
+  void Attach(Machine& machine) override;
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) override;
+  void CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) override;
+  void Sync(const Frame&, MachineClock& clock) override;
+  void Idle(const Frame&, MachineClock& clock) override;
+  void CollectMouse(std::deque<InputEvent>& events) override;
+  void Present(const Frame& shown, const MachineClock&) override { outputs_.Presented(shown); }
+  double SecondsSinceMidnight() override { return TimerFromClock(start_, *clock_); }
+  // As the run was kept: the beam runs, and writers of the screen report row by row.
+  bool ShowsPictures() const override { return true; }
+  // The run as played so far, ended here (Ctrl+F6 in a window's replay).
+  SavedRun SoFar() const { return player_.SoFar(); }
+
+ private:
+  void AfterLook(const Frame& shown, bool found_nothing);
+
+  double start_;
+  RunPlayer player_;
+  PictureOutputs& outputs_;
+  KeyboardBuffer* keyboard_ = nullptr;
+  const MachineClock* clock_ = nullptr;
+  uint64_t last_look_version_ = 0;
+};
+
+}  // namespace platform::host
