@@ -49,25 +49,32 @@ std::string Seconds(int64_t nanoseconds) {
   return text;
 }
 
-// "12", "12.5", "12.000000500": seconds to the nanosecond, below 10^9 s.
+// A call's time and, after others at that time, its number: "12.000000500/2".
+std::string PointText(const CallPoint& at) {
+  return Seconds(at.time) + (at.call != 0 ? "/" + std::to_string(at.call) : "");
+}
+
+// "12", "12.5", "12.000000500": seconds to the nanosecond, up to the clock's end.
 std::optional<int64_t> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 9 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 9)))
+  if (whole.empty() || whole.size() > 10 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 9)))
     return std::nullopt;
   int64_t nanoseconds = 0;
   for (char c : whole) {
     if (c < '0' || c > '9') return std::nullopt;
     nanoseconds = nanoseconds * 10 + (c - '0');
   }
+  if (nanoseconds > MachineClock::kEnd / kNanosecondsPerSecond) return std::nullopt;  // past the clock's end
+  nanoseconds *= kNanosecondsPerSecond;
   int64_t part = 0;
   for (std::size_t i = 0; i < 9; ++i) {
     const char c = i < fraction.size() ? fraction[i] : '0';
     if (c < '0' || c > '9') return std::nullopt;
     part = part * 10 + (c - '0');
   }
-  return nanoseconds * kNanosecondsPerSecond + part;
+  return nanoseconds + part;
 }
 
 std::optional<int> ParseInt(std::string_view text, int low, int high) {
@@ -357,9 +364,10 @@ std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error)
     auto event = ParseEvent(words, reason);
     if (!event) return fail(reason);
     if (ended) return fail("an event after the end");
-    if (!run.events.empty() && event->at != last && (event->at < last || event->at.time < reached))
-      return fail("the time goes backwards (" + Seconds(event->at.time) + " after " +
-                  Seconds(std::max(last.time, reached)) + ")");
+    if (!run.events.empty() && event->at < last)
+      return fail("the time goes backwards (" + PointText(event->at) + " after " + PointText(last) + ")");
+    if (event->at != last && event->at.time < reached)
+      return fail("the time goes backwards (" + PointText(event->at) + " after the clock reached " + Seconds(reached) + ")");
     if (event->MovesClock()) {
       if (event->to < event->at.time)
         return fail("the clock moves back (to " + Seconds(event->to) + " at " + Seconds(event->at.time) + ")");
@@ -369,9 +377,12 @@ std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error)
     last = event->at;
     run.events.push_back(*event);
   }
-  if (!versioned) return fail("empty");
-  for (std::size_t i = 0; i < kHeaders.size(); ++i)
-    if (!given[i]) return fail("no '" + std::string(kHeaders[i]) + "' line");
+  for (std::size_t i = 0; i < kHeaders.size(); ++i) {
+    if (!given[i]) {
+      error = "no '" + std::string(kHeaders[i]) + "' line";
+      return std::nullopt;
+    }
+  }
   return run;
 }
 

@@ -1,0 +1,201 @@
+#include "platform/host/run/saved_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/host/run/run_log.h"
+#include "platform/machine/errors.h"
+#include "platform/machine/machine_clock.h"
+#include "tests/support/test_folder.h"
+
+namespace platform::host {
+namespace {
+
+using Kind = RunEvent::Kind;
+
+constexpr std::string_view kHeader =
+    "pagedemos-run 1\n"
+    "program probe\n"
+    "machine 486dx2-66\n"
+    "speed 1\n"
+    "start 100.5\n";
+
+RunEvent At(int64_t time, uint32_t call, Kind kind) {
+  RunEvent event;
+  event.at = {time, call};
+  event.kind = kind;
+  return event;
+}
+
+// Every kind of event, written and read back, is the same run, to the nanosecond.
+TEST(SavedRunTest, EveryEventReadsBackAsWritten) {
+  SavedRun run;
+  run.program = "maze_window";
+  run.machine = "pentium-100";
+  run.speed = 0.25;
+  run.start = 86399.999999999;
+  RunEvent key = At(1, 0, Kind::kKey);
+  key.key = keys::Function(12);
+  RunEvent blank = At(1, 0, Kind::kKey);
+  blank.key = KeyForCharacter(' ');
+  RunEvent hash = At(1, 0, Kind::kKey);
+  hash.key = KeyForCharacter('#');
+  RunEvent down = At(2, 3, Kind::kEvent);
+  down.input = {InputEvent::Kind::kKeyDown, keys::kEscape};
+  RunEvent up = At(2, 3, Kind::kEvent);
+  up.input = {InputEvent::Kind::kKeyUp, KeyForCharacter('Z')};
+  RunEvent press = At(2, 4, Kind::kMouse);
+  press.input = {InputEvent::Kind::kMouseDown, Key{}, 639, 479, 2};
+  RunEvent release = At(2, 4, Kind::kEvent);
+  release.input = {InputEvent::Kind::kMouseUp, Key{}, 0, 7};
+  RunEvent wheel = At(2, 4, Kind::kEvent);
+  wheel.input = InputEvent::Wheel(-3);
+  RunEvent wait = At(2, 4, Kind::kWait);
+  wait.to = 1'000'000'007;
+  RunEvent speed = At(1'000'000'007, 0, Kind::kSpeed);
+  speed.speed = MachineClock::kUnpaced;
+  RunEvent slower = At(1'000'000'008, 0, Kind::kSpeed);
+  slower.speed = 0.5;
+  RunEvent idle = At(1'000'000'008, 0, Kind::kIdle);
+  idle.to = 4'000'000'000'000'000'000;
+  run.events = {key, blank, hash, down, up, press, release, wheel, wait, speed, slower, idle,
+                At(4'000'000'000'000'000'000, 0, Kind::kPause), At(4'000'000'000'000'000'000, 0, Kind::kStep),
+                At(4'000'000'000'000'000'000, 1, Kind::kResume), At(4'000'000'000'000'000'000, 2, Kind::kEnd)};
+  const std::string text = FormatSavedRun(run);
+  std::string error;
+  auto read = ParseSavedRun(text, error);
+  ASSERT_TRUE(read) << error << "\n" << text;
+  EXPECT_EQ(read->program, run.program);
+  EXPECT_EQ(read->machine, run.machine);
+  EXPECT_EQ(read->speed, run.speed);
+  EXPECT_EQ(std::llround(read->start * 1e9), std::llround(run.start * 1e9));
+  ASSERT_EQ(read->events.size(), run.events.size()) << text;
+  for (std::size_t i = 0; i < run.events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read->events[i].at, run.events[i].at);
+    EXPECT_EQ(read->events[i].kind, run.events[i].kind);
+    EXPECT_EQ(read->events[i].key, run.events[i].key);
+    EXPECT_EQ(read->events[i].input, run.events[i].input);
+    EXPECT_EQ(read->events[i].to, run.events[i].to);
+    EXPECT_EQ(read->events[i].speed, run.events[i].speed);
+  }
+  EXPECT_EQ(FormatSavedRun(*read), text);
+}
+
+TEST(SavedRunTest, ReadsWhatAHandWouldWrite) {
+  std::string error;
+  std::string text(kHeader);
+  text += "\n# comments and blank lines\n  0.5   key   a  \r\n0.5/2 wait 2\n3 end";
+  auto run = ParseSavedRun(text, error);
+  ASSERT_TRUE(run) << error;
+  ASSERT_EQ(run->events.size(), 3u);
+  EXPECT_EQ(run->events[0].at, (CallPoint{500'000'000, 0}));
+  EXPECT_EQ(run->events[1].at, (CallPoint{500'000'000, 2}));
+  EXPECT_EQ(run->events[1].to, 2'000'000'000);
+  EXPECT_EQ(run->events[2].kind, Kind::kEnd);
+  EXPECT_EQ(run->start, 100.5);
+}
+
+// A file edited by hand into something that is no run: one line naming the line and what is wrong.
+TEST(SavedRunTest, ABadFileIsOneLineNamingItsLine) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string header(kHeader);
+  const Case cases[] = {
+      {"", "line 1: not a saved run (it starts with 'pagedemos-run 1')"},
+      {"GIF89a", "line 1: not a saved run (it starts with 'pagedemos-run 1')"},
+      {"pagedemos-run 2\n", "line 1: version 2 of saved runs is not known (this program reads 1)"},
+      {"pagedemos-run 1\nprogram probe\n", "no 'machine' line"},
+      {"pagedemos-run 1\nprogram probe\nmachine 8086\n", "line 3: unknown machine '8086'"},
+      {"pagedemos-run 1\nprogram probe\nmachine 486dx2-66\nspeed 0\n", "line 4: bad speed '0' (0.001 to 1000, or max)"},
+      {"pagedemos-run 1\nprogram probe\nmachine 486dx2-66\nspeed 1\nstart 86400\n",
+       "line 5: bad start '86400' (seconds from 0 to below 86400)"},
+      {"pagedemos-run 1\nprogram probe\n0 key a\n", "line 3: an event before the 'machine' line"},
+      {header + "0 key a\nprogram stamp\n", "line 7: 'program' after the events"},
+      {header + "program\n", "line 6: 'program' takes one value"},
+      {header + "hello there\n", "line 6: unknown line 'hello there'"},
+      {header + "0.5 key\n", "line 6: wrong number of values for 'key'"},
+      {header + "0.5\n", "line 6: no event after the time"},
+      {header + "0.5 jump\n", "line 6: unknown event 'jump'"},
+      {header + "0.5 key ctrl\n", "line 6: unknown key 'ctrl'"},
+      {header + "0.5 key f13\n", "line 6: unknown key 'f13'"},
+      {header + "0.5 event down meta\n", "line 6: unknown key 'meta'"},
+      {header + "0.5 event press 1 2\n", "line 6: bad event 'press'"},
+      {header + "0.5 mouse press 1 2 3\n", "line 6: bad mouse 'press'"},
+      {header + "0.5 event wheel 0\n", "line 6: bad event 'wheel'"},
+      {header + "0.5 event kick 1\n", "line 6: bad event 'kick'"},
+      {header + "0.5 wait\n", "line 6: wrong number of values for 'wait'"},
+      {header + "0.5 wait soon\n", "line 6: bad time 'soon'"},
+      {header + "0.5 speed 2000\n", "line 6: bad speed '2000' (0.001 to 1000, or max)"},
+      {header + "0.5 end now\n", "line 6: wrong number of values for 'end'"},
+      {header + "1.2.3 key a\n", "line 6: bad time '1.2.3'"},
+      {header + "1.0000000001 key a\n", "line 6: bad time '1.0000000001'"},
+      {header + "1e3 key a\n", "line 6: bad time '1e3'"},
+      {header + "4611686019 key a\n", "line 6: bad time '4611686019'"},
+      {header + "1/0 key a\n", "line 6: bad call '1/0'"},
+      {header + "1/x key a\n", "line 6: bad call '1/x'"},
+      {header + "2 key a\n1 key b\n", "line 7: the time goes backwards (1.000000000 after 2.000000000)"},
+      {header + "2/3 key a\n2/1 key b\n", "line 7: the time goes backwards (2.000000000/1 after 2.000000000/3)"},
+      {header + "1 wait 5\n4 key b\n", "line 7: the time goes backwards (4.000000000 after the clock reached 5.000000000)"},
+      {header + "3 idle 2\n", "line 6: the clock moves back (to 2.000000000 at 3.000000000)"},
+      {header + "3 end\n4 key a\n", "line 7: an event after the end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(ParseSavedRun(c.text, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(SavedRunTest, AFileThatCannotBeReadIsNamed) {
+  TestFolder folder;
+  std::string error;
+  EXPECT_FALSE(ReadSavedRun(folder.path() / "none.run", error));
+  EXPECT_EQ(error, "'" + (folder.path() / "none.run").string() + "': no such file");
+  EXPECT_FALSE(ReadSavedRun(folder.path(), error));
+  EXPECT_EQ(error, "'" + folder.str() + "': not a file");
+  std::ofstream(folder.path() / "bad.run") << kHeader << "1 key ctrl\n";
+  EXPECT_FALSE(ReadSavedRun(folder.path() / "bad.run", error));
+  EXPECT_EQ(error, (folder.path() / "bad.run").string() + ": line 6: unknown key 'ctrl'");
+}
+
+// The player gives each event at the call it was kept at, and no other.
+TEST(SavedRunTest, ThePlayerGivesEachEventAtItsCall) {
+  SavedRun run;
+  RunEvent key = At(10, 1, Kind::kKey);
+  key.key = KeyForCharacter('q');
+  RunEvent wait = At(10, 1, Kind::kWait);
+  wait.to = 500;
+  run.events = {key, wait, At(700, 0, Kind::kEnd)};
+  RunPlayer player(run);
+  MachineClock clock;
+  KeyboardBuffer buffer;
+  clock.AdvanceTo(10);
+  player.Enter(clock, {.keyboard = &buffer});  // the first call at 10: nothing yet
+  EXPECT_TRUE(buffer.Empty());
+  player.Enter(clock, {.keyboard = &buffer});  // the second
+  EXPECT_EQ(buffer.Pop(), KeyForCharacter('q'));
+  EXPECT_EQ(clock.now(), 500);
+  clock.AdvanceTo(700);
+  EXPECT_THROW(player.Enter(clock, {.keyboard = &buffer}), ProgramClosed);
+}
+
+TEST(SavedRunTest, APlayerPastAnEventItNeverReachedSaysSo) {
+  SavedRun run;
+  RunEvent key = At(10, 0, Kind::kKey);
+  run.events = {key};
+  RunPlayer player(run);
+  MachineClock clock;
+  KeyboardBuffer buffer;
+  clock.AdvanceTo(20);
+  EXPECT_THROW(player.Enter(clock, {.keyboard = &buffer}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace platform::host
