@@ -1,9 +1,11 @@
 #!/bin/bash
 # The machine's pace in real windows under a virtual X server: what each
 # program waits on costs no CPU, running programs use a core only in part,
-# maze_window turns one step per display refresh, and a close request (as a
+# maze_window turns one step per display refresh, a close request (as a
 # window manager's close button sends) ends every program cleanly in every
-# state. Usage: pace_window_test.sh BIN_DIR PATH/TO/send_close_request
+# state, and the window's run keys: Pause stops the machine (no CPU, its clock
+# stands), Ctrl+Right while paused runs it one scan-out, Ctrl+Down and Ctrl+Up
+# halve and double the speed (dimmer's fade by the machine's clock). Usage: pace_window_test.sh BIN_DIR PATH/TO/send_close_request
 set -u
 bin=$1
 send_close=$2
@@ -19,13 +21,13 @@ export ASAN_OPTIONS
 ticks_per_second=$(getconf CLK_TCK)
 # CPU time of a process and all its threads, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Percent of one core the program used over the next 5 s; fails above $2.
-expect_cpu_at_most() {  # what limit
-  local before after percent
+# Percent of one core the program used over the next $3 s (5 unless given); fails above $2.
+expect_cpu_at_most() {  # what limit [seconds]
+  local before after percent seconds=${3:-5}
   before=$(cpu_ticks "$program_pid") || fail "$1: the program is gone"
-  sleep 5
+  sleep "$seconds"
   after=$(cpu_ticks "$program_pid") || fail "$1: the program is gone"
-  percent=$(( (after - before) * 100 / (5 * ticks_per_second) ))
+  percent=$(( (after - before) * 100 / (seconds * ticks_per_second) ))
   echo "  $1: ${percent} % of a core"
   [ "$percent" -le "$2" ] || fail "$1 uses ${percent} % of a core (at most $2 %)"
 }
@@ -127,5 +129,77 @@ maze "Tab Return" "tab enter" 640x480 "640 x 480 view"
 start maze_window
 settle
 close_cleanly maze_window "at its menu"
+
+echo "pause, step and speed:"
+# The machine's seconds of the saved run's lines of an event ("pause", "step", ...), one a line.
+times_of() { awk -v what="$2" '$2 == what { sub(/\/.*/, "", $1); print $1 }' "$1"; }
+now_seconds() { date +%s.%N; }
+started=$(now_seconds)
+start tile_glide --save-run "$work/paused.run"
+settle
+keys Pause || fail "cannot pause tile_glide"
+expect_cpu_at_most "tile_glide paused for 3 s" 3 3
+keys Pause || fail "cannot resume tile_glide"
+sleep 0.5
+close_cleanly tile_glide "after a pause"
+ran=$(awk -v a="$started" -v b="$(now_seconds)" 'BEGIN { print b - a }')
+paused_at=$(times_of "$work/paused.run" pause)
+resumed_at=$(times_of "$work/paused.run" resume)
+ended_at=$(times_of "$work/paused.run" end)
+echo "  paused at ${paused_at} s, resumed at ${resumed_at} s of the machine; ended at ${ended_at} s after ${ran} s"
+[ -n "$paused_at" ] && [ "$paused_at" = "$resumed_at" ] || fail "the clock did not stand while paused"
+awk -v end="$ended_at" -v ran="$ran" 'BEGIN { exit !(end != "" && end < ran - 2.5) }' ||
+  fail "the machine's clock went on while paused (${ended_at} s of ${ran} s)"
+
+start tile_glide --save-run "$work/stepped.run"
+settle
+keys Pause || fail "cannot pause tile_glide"
+sleep 0.3
+keys ctrl+Right && sleep 0.3 && keys ctrl+Right || fail "cannot step tile_glide"
+sleep 0.3
+close_cleanly tile_glide "paused after two steps"
+# Each step runs from its line to the pause after it: one scan-out, to the first look past it.
+steps=$(awk '{ sub(/\/.*/, "", $1) } $2 == "step" { s = $1 } $2 == "pause" && s != "" { print $1 - s; s = "" }' \
+  "$work/stepped.run")
+echo "  two steps of" $steps "s"
+[ "$(echo "$steps" | wc -w)" -eq 2 ] || fail "two steps gave '$steps'"
+for step in $steps; do
+  awk -v s="$step" 'BEGIN { exit !(s >= 1 / 70 && s < 1 / 70 + 0.002) }' ||
+    fail "a step advanced the clock by $step s, not one scan-out (1/70 s)"
+done
+
+# dimmer's fade, in hundredths of a second of its recording: after its longest
+# picture (the wait for the key), to its last.
+fade_of() {
+  identify -format "%T\n" "$1" | awk '{ d[NR] = $1 } END {
+    m = 1; for (i = 1; i < NR; i++) if (d[i] > d[m]) m = i
+    s = 0; for (i = m + 1; i < NR; i++) s += d[i]; print s }'
+}
+fade_at() {  # speed keys...
+  local speed=$1
+  shift
+  start dimmer --record "$work/fade.gif" --save-run "$work/fade.run"
+  settle
+  if [ $# -gt 0 ]; then keys "$@" || fail "cannot change dimmer's speed"; fi
+  keys x || fail "cannot type into dimmer"
+  expect_clean_end "dimmer at speed $speed" "$work/dimmer.err"
+  if [ "$speed" != 1 ]; then
+    [ "$(awk '$2 == "speed" { print $3 }' "$work/fade.run")" = "$speed" ] || fail "the run does not say speed $speed"
+  fi
+  fade=$(fade_of "$work/fade.gif")
+}
+if command -v identify >/dev/null 2>&1; then
+  fade_at 1
+  normal=$fade
+  fade_at 0.5 ctrl+Down
+  slow=$fade
+  fade_at 2 ctrl+Up
+  fast=$fade
+  echo "  dimmer's fade: ${normal} cs at speed 1, ${slow} cs after Ctrl+Down, ${fast} cs after Ctrl+Up"
+  awk -v n="$normal" -v s="$slow" -v f="$fast" 'BEGIN { exit !(n > 0 && s > 1.8 * n && s < 2.2 * n && f > 0.4 * n && f < 0.6 * n) }' ||
+    fail "the speed keys did not halve and double the fade"
+else
+  echo "  (identify is missing: dimmer's fade not measured)"
+fi
 echo "pace window test passed"
 exit 0
