@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,14 +20,14 @@ namespace fs = std::filesystem;
 class WindowHostTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
-  void Open(std::vector<std::string> args) {
+  void Open(std::vector<std::string> args, std::optional<SavedRun> replay = std::nullopt) {
     std::vector<const char*> argv{"prog"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     std::string error;
     options_ = *ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
     outputs_ = std::make_unique<PictureOutputs>(options_, true);
-    host_ = std::make_unique<WindowHost>(options_, "prog", *outputs_);
-    machine_ = std::make_unique<Machine>(*host_);
+    host_ = std::make_unique<WindowHost>(options_, "prog", *outputs_, std::move(replay));
+    machine_ = std::make_unique<Machine>(*host_, options_.speed);
     host_->Attach(*machine_);
   }
   static void Type(const char* text) {
@@ -202,11 +203,93 @@ TEST_F(WindowHostTest, WheelTurnsAreNotchesTowardsTheUser) {
   EXPECT_EQ(machine_->ReadMouse(), expected);
 }
 
-TEST_F(WindowHostTest, TheTimerStartsAtTheGivenSecond) {
-  Open({"--time", "3600"});
-  double seconds = host_->SecondsSinceMidnight();
-  EXPECT_GE(seconds, 3600);
-  EXPECT_LT(seconds, 3600 + 600);  // bounded only by how long a test can take
+// The timer is the machine's clock from the start (which keeps real time while the machine keeps pace).
+TEST_F(WindowHostTest, TheTimerReadsTheMachinesClockFromTheGivenSecond) {
+  Open({"--time", "86399.5"});
+  EXPECT_EQ(host_->SecondsSinceMidnight(), 86399.5);
+  machine_->ReadKey();
+  EXPECT_EQ(host_->SecondsSinceMidnight(), 86399.5 + machine_->clock().seconds());
+}
+
+TEST_F(WindowHostTest, TheSpeedKeysStepTheLadder) {
+  struct Case {
+    const char* speed;
+    int steps;
+    double then;
+  };
+  const Case cases[] = {
+      {"1", 1, 2},     {"1", -1, 0.5},  {"1", 2, 4},     {"4", 1, MachineClock::kUnpaced},
+      {"max", 1, MachineClock::kUnpaced}, {"max", -1, 4}, {"0.25", -1, 0.25}, {"0.5", -1, 0.25},
+      {"3", 1, 4},     {"3", -1, 2},    {"0.3", -1, 0.25}, {"0.001", 1, 0.25}, {"1000", -1, 4}, {"1000", 1, MachineClock::kUnpaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.speed) + " " + std::to_string(c.steps));
+    Open({"--speed", c.speed});
+    host_->ChangeSpeed(c.steps);
+    EXPECT_EQ(host_->run_state().speed, c.then);
+    machine_->ReadKey();  // the next call takes it
+    EXPECT_EQ(machine_->clock().speed(), c.then);
+    TearDown();
+  }
+}
+
+// What reached the machine is kept at the call it came in (the keys typed, the
+// speed changed, the clock moved on by a look that idled), and played back at
+// the same calls it gives the same machine at the same times.
+TEST_F(WindowHostTest, AKeptRunReplaysAtTheSameMachineTimes) {
+  Open({"--time", "10"});
+  Type("a");
+  std::vector<std::string> read;
+  std::vector<int64_t> times;
+  auto look = [&] {
+    read.push_back(machine_->ReadKey());
+    times.push_back(machine_->clock().now());
+  };
+  look();
+  host_->ChangeSpeed(1);
+  look();
+  look();
+  Type("b");
+  look();
+  EXPECT_EQ(read, (std::vector<std::string>{"a", "", "", "b"}));
+  const std::optional<SavedRun> run = host_->KeptRun();
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->program, "prog");
+  EXPECT_EQ(run->start, 10);
+  std::vector<RunEvent::Kind> kinds;
+  for (const RunEvent& event : run->events) kinds.push_back(event.kind);
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), RunEvent::Kind::kIdle), kinds.end()) << FormatSavedRun(*run);
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), RunEvent::Kind::kSpeed), kinds.end()) << FormatSavedRun(*run);
+  TearDown();
+
+  Open({"--time", "10"}, run);
+  Type("z");
+  std::vector<std::string> replayed;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    replayed.push_back(machine_->ReadKey());
+    EXPECT_EQ(machine_->clock().now(), times[i]);
+  }
+  EXPECT_EQ(replayed, read);
+  EXPECT_EQ(machine_->clock().speed(), 2);
+  EXPECT_EQ(host_->SecondsSinceMidnight(), 10 + machine_->clock().seconds());
+}
+
+// A replay's keys are the run's alone, and past its last event it ends as a close does.
+TEST_F(WindowHostTest, AReplayTakesNoKeyFromTheKeyboard) {
+  SavedRun run;
+  run.program = "prog";
+  run.machine = "486dx2-66";
+  run.start = 20;
+  RunEvent key;
+  key.at = {kWorkNanoseconds[static_cast<std::size_t>(Work::kKeyboardRead)], 0};  // the first look at the keys
+  key.key = KeyForCharacter('q');
+  run.events = {key};
+  Open({"--time", "20"}, run);
+  Type("a");
+  EXPECT_EQ(machine_->ReadKey(), "q");
+  EXPECT_THROW(machine_->ReadKey(), ProgramClosed);
+  EXPECT_FALSE(host_->KeptRun());
 }
 
 
