@@ -34,6 +34,7 @@ bool Pacer::ScanOutIfDue(const Frame& shown, const MachineClock& clock) {
 }
 
 void Pacer::KeepPace(const Frame& shown, MachineClock& clock) {
+  if (RunsFreely(clock)) return;
   const int64_t target = clock.now();
   int64_t now = Elapsed(clock);
   // Unpaced, the clock is the host's time; a host slower than the machine gives up what it lost.
@@ -56,13 +57,20 @@ void Pacer::AfterLook(const Frame& shown, MachineClock& clock, bool found_nothin
 }
 
 void Pacer::Idle(const Frame& shown, MachineClock& clock) {
+  if (RunsFreely(clock)) {
+    ScanOutIfDue(shown, clock);
+    clock.AdvanceTo(std::min(clock.NextMultipleOf(kScanOutNanoseconds), free_until_));
+    return;
+  }
   ScanOutIfDue(shown, clock);
   host_.SleepUntil(start_ + next_scan_out_, shown, clock);
   ScanOutIfDue(shown, clock);
   CatchUp(clock);
 }
 
-void Pacer::CatchUp(MachineClock& clock) { clock.AdvanceTo(Elapsed(clock)); }
+void Pacer::CatchUp(MachineClock& clock) {
+  clock.AdvanceTo(RunsFreely(clock) ? std::min(Elapsed(clock), free_until_) : Elapsed(clock));
+}
 
 void Pacer::ShownNow(const MachineClock& clock) {
   next_scan_out_ = std::max(next_scan_out_, ScanOutAfter(Elapsed(clock)));

@@ -65,6 +65,11 @@ class Pacer {
   void ShownNow(const MachineClock& clock);
   // The host's time went on without the machine (a page in the background): the start moves on by `duration`.
   void Pause(int64_t duration) { start_ += duration; }
+  // Until the clock reaches `until` the machine keeps no pace with the host (a
+  // window's step while paused): it never sleeps, and an idle or a wait moves
+  // its clock on as a headless one does, to the next scan-out and no further
+  // than `until`. The host starts the schedule again afterwards (Start).
+  void RunFreelyUntil(int64_t until) { free_until_ = until; }
 
   // The time of the next scan-out, on the schedule (0 is the machine clock's 0).
   int64_t next_scan_out() const { return next_scan_out_; }
@@ -75,7 +80,10 @@ class Pacer {
 
   PacedHost& host_;
   int64_t shortest_sleep_ = 0;
+  bool RunsFreely(const MachineClock& clock) const { return clock.now() < free_until_; }
+
   int64_t start_ = 0;           // the host's time at the machine clock's 0
+  int64_t free_until_ = 0;
   int64_t next_scan_out_ = 0;
   uint64_t last_look_version_ = 0;
 };

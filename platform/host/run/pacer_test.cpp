@@ -186,6 +186,24 @@ TEST_F(PacerTest, TimeOutsideTheMachineAndAPauseOfTheHost) {
   EXPECT_EQ(pacer.next_scan_out(), (2020 * kMs / kPeriod + 1) * kPeriod);
 }
 
+// A step while paused: the machine runs without the host's time, its idles go
+// scan-out by scan-out as headless ones, up to the step's end and no further.
+TEST_F(PacerTest, RunningFreelyTheClockGoesByScanOutsAndNeverSleeps) {
+  const Frame shown = Picture(1);
+  clock.AdvanceTo(3 * kMs);
+  pacer.RunFreelyUntil(3 * kMs + kPeriod);
+  pacer.KeepPace(shown, clock);  // the host's time is 0: a paced machine would sleep
+  EXPECT_EQ(host.sleeps, 0);
+  pacer.Idle(shown, clock);
+  EXPECT_EQ(clock.now(), kPeriod);
+  pacer.Idle(shown, clock);
+  EXPECT_EQ(clock.now(), 3 * kMs + kPeriod);  // the step's end, not the next scan-out
+  EXPECT_EQ(host.sleeps, 0);
+  host.At(10 * kPeriod);
+  pacer.CatchUp(clock);  // past the step, time outside the machine counts again
+  EXPECT_EQ(clock.now(), 10 * kPeriod);
+}
+
 // Headless: the host's time is the machine's clock, an idle look moves it on
 // to the next scan-out, and the machine never waits for anything else.
 TEST(PacerOnTheMachineClock, AnIdleLookMovesTheClockToTheNextScanOut) {

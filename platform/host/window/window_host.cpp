@@ -509,23 +509,24 @@ void WindowHost::HoldWhilePaused(const Frame& frame) {
   if (stepping_ && keeper_) keeper_->Note(RunEvent::Kind::kPause);
   stepping_ = false;
   holding_ = true;
-  const Clock::time_point held = Clock::now();
   while (paused_ && !stepping_ && !closed_ && !StopSignal()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 250) == 1) Handle(event, frame);
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
     RedrawIfNeeded(frame);
   }
-  // The time held is no time of the machine's: its schedule moves on by it.
-  const auto duration = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - held);
-  pacer_.Pause(duration.count());
-  replay_origin_ += duration;
+  // The time held (and a step's) is no time of the machine's: its schedule starts again from now.
+  if (machine_clock_) {
+    pacer_.Start(*machine_clock_);
+    replay_origin_ = Clock::now() - std::chrono::nanoseconds(machine_clock_->now());
+  }
   holding_ = false;
 }
 
 void WindowHost::TogglePause() {
   paused_ = !paused_;
   stepping_ = false;
+  pacer_.RunFreelyUntil(0);
   if (keeper_) keeper_->Note(paused_ ? RunEvent::Kind::kPause : RunEvent::Kind::kResume);
 }
 
@@ -533,6 +534,7 @@ void WindowHost::StepOneScanOut() {
   if (!paused_ || !machine_clock_ || stepping_) return;
   stepping_ = true;
   step_until_ = machine_clock_->now() + kScanOutNanoseconds;
+  pacer_.RunFreelyUntil(step_until_);
   if (keeper_) keeper_->Note(RunEvent::Kind::kStep);
 }
 
