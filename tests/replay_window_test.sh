@@ -4,7 +4,8 @@
 # Pause key drawn from a fixed seed (printed; REPLAY_SEED chooses another), each
 # with --save-run and --dump and ended by its own keys or the close message;
 # each replayed headless gives the window run's dump byte for byte, and one
-# replayed in a window gives it too.
+# replayed in a window gives it too; the first run's recording (--record) is
+# the same GIF from the window, its headless replay and its replay in a window.
 # Usage: replay_window_test.sh BIN_DIR PATH/TO/send_close_request
 set -u
 bin=$1
@@ -29,9 +30,10 @@ tenths() { local t=$(($1 + RANDOM % ($2 - $1 + 1))); echo "$((t / 10)).$((t % 10
 # The keys the programs answer to (an Escape less often: it ends most of them).
 keys_pool=(Return Return space Up Down Left Right a d s w x Tab Up Right Return Escape)
 
-window_run() {  # run-number name
+window_run() {  # run-number name [options...]
   local n=$1 name=$2 actions action key
-  "$bin/$name" --window --scale 1 --save-run "$work/$n.run" --dump "$work/$n.raw" \
+  shift 2
+  "$bin/$name" --window --scale 1 --save-run "$work/$n.run" --dump "$work/$n.raw" "$@" \
     >"$work/$n.out" 2>"$work/$n.err" &
   program_pid=$!
   window=$(find_window --pid "$program_pid")
@@ -69,30 +71,37 @@ window_run() {  # run-number name
   [ -s "$work/$n.raw" ] || fail "run $n ($name) wrote no dump"
 }
 
-replay_headless() {  # run-number name
-  "$bin/$2" --headless --replay "$work/$1.run" --dump "$work/$1.replayed.raw" 2>"$work/$1.replay.err" ||
-    fail "run $1 ($2): the headless replay failed"
-  cmp -s "$work/$1.raw" "$work/$1.replayed.raw" ||
-    { cp "$work/$1.run" "$work/kept.run.err"; fail "run $1 ($2): the headless replay's dump differs from the window's"; }
+replay_headless() {  # run-number name [options...]
+  local n=$1 name=$2
+  shift 2
+  "$bin/$name" --headless --replay "$work/$n.run" --dump "$work/$n.replayed.raw" "$@" 2>"$work/$n.replay.err" ||
+    fail "run $n ($name): the headless replay failed"
+  cmp -s "$work/$n.raw" "$work/$n.replayed.raw" ||
+    { cp "$work/$n.run" "$work/kept.run.err"; fail "run $n ($name): the headless replay's dump differs from the window's"; }
 }
 
-# Every program once (in the list's order), then seven more at random.
+# Every program once (in the list's order), then seven more at random. The
+# first is recorded too: its replays' recordings are the same pictures at the same machine times.
 runs=("${programs[@]}")
 while [ "${#runs[@]}" -lt 20 ]; do runs+=("$(pick "${programs[@]}")"); done
-for ((n = 0; n < ${#runs[@]}; n++)); do
+window_run 0 "${runs[0]}" --record "$work/0.gif"
+replay_headless 0 "${runs[0]}" --record "$work/0.replayed.gif"
+cmp -s "$work/0.gif" "$work/0.replayed.gif" || fail "run 0 (${runs[0]}): the headless replay's recording differs"
+for ((n = 1; n < ${#runs[@]}; n++)); do
   window_run "$n" "${runs[n]}"
   replay_headless "$n" "${runs[n]}"
 done
 
-# One replay in a window: it ends where the run did, by itself, on the same dump.
+# One replay in a window: it ends where the run did, by itself, on the same dump and recording.
 n=0
 name=${runs[n]}
-"$bin/$name" --window --scale 1 --replay "$work/$n.run" --dump "$work/$n.window.raw" \
+"$bin/$name" --window --scale 1 --replay "$work/$n.run" --dump "$work/$n.window.raw" --record "$work/$n.window.gif" \
   >"$work/window-replay.out" 2>"$work/window-replay.err" &
 program_pid=$!
 expect_clean_end "the window replay of run $n ($name)" "$work/window-replay.err"
 cmp -s "$work/$n.raw" "$work/$n.window.raw" || fail "run $n ($name): the window replay's dump differs"
-echo "  run $n ($name) replayed in a window: the same dump"
+cmp -s "$work/$n.gif" "$work/$n.window.gif" || fail "run $n ($name): the window replay's recording differs"
+echo "  run $n ($name) replayed in a window: the same dump and recording"
 
 echo "replay window test passed"
 exit 0
