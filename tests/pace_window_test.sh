@@ -4,7 +4,7 @@
 # maze_window turns one step per display refresh, a close request (as a
 # window manager's close button sends) ends every program cleanly in every
 # state, and the window's run keys: Pause stops the machine (no CPU, its clock
-# stands), Ctrl+Right while paused runs it one scan-out, Ctrl+Down and Ctrl+Up
+# stands), Ctrl+Right while paused runs it to the next scan-out, Ctrl+Down and Ctrl+Up
 # halve and double the speed (dimmer's fade by the machine's clock). Usage: pace_window_test.sh BIN_DIR PATH/TO/send_close_request
 set -u
 bin=$1
@@ -158,18 +158,19 @@ sleep 0.3
 keys ctrl+Right && sleep 0.3 && keys ctrl+Right || fail "cannot step tile_glide"
 sleep 0.3
 close_cleanly tile_glide "paused after two steps"
-# Each step runs from its line to the pause after it: one scan-out, to the first look past it.
-steps=$(awk '{ sub(/\/.*/, "", $1) } $2 == "step" { s = $1 } $2 == "pause" && s != "" { print $1 - s; s = "" }' \
-  "$work/stepped.run")
-echo "  two steps of" $steps "s"
-[ "$(echo "$steps" | wc -w)" -eq 2 ] || fail "two steps gave '$steps'"
-for step in $steps; do
-  awk -v s="$step" 'BEGIN { exit !(s >= 1 / 70 && s < 1 / 70 + 0.002) }' ||
-    fail "a step advanced the clock by $step s, not one scan-out (1/70 s)"
+# Each step runs from its line to the pause after it: to the first look past
+# the next scan-out of the clock (every 1/70 s), and so past one and only one.
+stepped=$(awk -v period=14285714 '{ sub(/\/.*/, "", $1) } $2 == "step" { s = $1 }
+  $2 == "pause" && s != "" { printf "%d:%.6f-%.6f ", int($1 * 1e9 / period) - int(s * 1e9 / period), s, $1; s = "" }' "$work/stepped.run")
+echo "  two steps (scan-outs passed:from-to): $stepped"
+[ "$(echo "$stepped" | wc -w)" -eq 2 ] || fail "two steps gave '$stepped'"
+for step in $stepped; do
+  [ "${step%%:*}" = 1 ] || fail "a step passed ${step%%:*} scan-outs ($step), not one"
 done
 
 # dimmer's fade, in hundredths of a second of its recording: after its longest
-# picture (the wait for the key), to its last.
+# picture (the wait for the key), to its last; less the time its saved run
+# says was given up to a host that fell behind.
 fade_of() {
   identify -format "%T\n" "$1" | awk '{ d[NR] = $1 } END {
     m = 1; for (i = 1; i < NR; i++) if (d[i] > d[m]) m = i
@@ -186,7 +187,11 @@ fade_at() {  # speed keys...
   if [ "$speed" != 1 ]; then
     [ "$(awk '$2 == "speed" { print $3 }' "$work/fade.run")" = "$speed" ] || fail "the run does not say speed $speed"
   fi
-  fade=$(fade_of "$work/fade.gif")
+  # A host too slow for the pace (a sanitizer build) gave up time as catch-ups: that is no work of the fade's.
+  local given_up
+  given_up=$(awk '{ sub(/\/.*/, "", $1) } $2 == "key" { keyed = 1 } keyed && $2 == "catch-up" { s += $3 - $1 }
+    END { printf "%d", s * 100 }' "$work/fade.run")
+  fade=$(($(fade_of "$work/fade.gif") - given_up))
 }
 if command -v identify >/dev/null 2>&1; then
   fade_at 1

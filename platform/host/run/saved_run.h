@@ -22,7 +22,7 @@
 //   wait|idle|catch-up T     the clock moved on to T from outside the machine: a
 //                            wait for a key, an idle sleep, a host that fell behind
 //   speed N|max              the machine's speed from here on
-//   pause, step, resume      the window paused, stepped one scan-out, went on
+//   pause, step, resume      the window paused, stepped to the next scan-out, went on
 //                            (the clock stood; nothing for a replay to do)
 //   end                      the run was closed or saved here: a replay ends here
 #pragma once

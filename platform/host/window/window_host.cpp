@@ -533,7 +533,7 @@ void WindowHost::TogglePause() {
 void WindowHost::StepOneScanOut() {
   if (!paused_ || !machine_clock_ || stepping_) return;
   stepping_ = true;
-  step_until_ = machine_clock_->now() + kScanOutNanoseconds;
+  step_until_ = machine_clock_->NextMultipleOf(kScanOutNanoseconds);
   pacer_.RunFreelyUntil(step_until_);
   if (keeper_) keeper_->Note(RunEvent::Kind::kStep);
 }

@@ -54,7 +54,8 @@ class WindowHost : public SessionHost, private PacedHost {
   // The run's controls, for the window's own keys.
   // Pauses the machine (its clock stands; nothing spins) or lets it go on.
   void TogglePause();
-  // While paused: lets the machine run one scan-out of its clock (1/70 s), then pauses it again.
+  // While paused: lets the machine run to the next scan-out of its clock (a
+  // recording gets one picture more), then pauses it again.
   void StepOneScanOut();
   // The speed a step up or down the ladder (a quarter, a half, 1, 2, 4, max), from the next call on.
   void ChangeSpeed(int steps);
