@@ -40,6 +40,22 @@ for name, text in {
 }.items():
     write("key_script", name, text)
 
+# --- saved runs --------------------------------------------------------------
+SAVED_RUN_HEADER = "pagedemos-run 1\nprogram probe\nmachine 486dx2-66\nspeed 1\nstart 100.5\n"
+for name, text in {
+    "events": SAVED_RUN_HEADER + "0.25 key a\n0.25/1 event down esc\n0.25/1 event press 3 4 2\n"
+              "0.25/2 mouse wheel -1\n0.25/2 wait 1.5\n1.5 speed max\n1.5 catch-up 2\n2 idle 2.014285714\n"
+              "2.1 pause\n2.1 step\n2.2 resume\n3 end\n",
+    "comments": "pagedemos-run 1\n# a comment\n\nprogram x\nmachine pentium-100\nspeed 0.25\nstart 0\n",
+    "backwards": SAVED_RUN_HEADER + "2 key a\n1 key b\n",
+    "moved_past": SAVED_RUN_HEADER + "1 wait 5\n4 key b\n",
+    "bad_key": SAVED_RUN_HEADER + "1 key ctrl\n",
+    "bad_version": "pagedemos-run 9\n",
+    "after_end": SAVED_RUN_HEADER + "1 end\n2 key a\n",
+    "huge_time": SAVED_RUN_HEADER + "4611686018.427387903 key a\n",
+}.items():
+    write("saved_run", name, text)
+
 # --- command lines (arguments separated by NUL bytes) ------------------------
 for name, args in {
     "headless": ["--headless", "--keys", "d*20 esc"],

@@ -30,7 +30,7 @@ BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-30}"
 RUNS_EACH="${FUZZ_RUNS:-2000000}"
 JOBS="${FUZZ_JOBS:-$(nproc)}"
-ALL_TARGETS=(key_script options screen_bitmap picture map preview)
+ALL_TARGETS=(key_script options screen_bitmap picture map preview saved_run)
 TARGETS=("${@:-${ALL_TARGETS[@]}}")
 
 CXX_CLANG="${FUZZ_CXX:-clang++}"
