@@ -42,8 +42,8 @@ void RunPlayer::Play(int64_t now, MachineClock* clock, const CallInput& input) {
     const RunEvent& event = run_.events[next_];
     if (point < event.at) return;
     if (event.at < point)
-      throw std::runtime_error("--replay: the run went another way before its event at " +
-                               std::to_string(event.at.time) + " ns (another program, or another build of it)");
+      throw std::runtime_error("--replay: the program went another way before the run's event at " +
+                               SecondsText(event.at.time) + " s (another build of it, or the file edited)");
     using Kind = RunEvent::Kind;
     switch (event.kind) {
       case Kind::kKey:
@@ -52,8 +52,9 @@ void RunPlayer::Play(int64_t now, MachineClock* clock, const CallInput& input) {
       case Kind::kEvent:
       case Kind::kMouse: {
         std::deque<InputEvent>* target = event.kind == Kind::kEvent ? input.events : input.mouse;
-        if (!target) throw std::runtime_error("--replay: an event at " + std::to_string(event.at.time) +
-                                              " ns came where the program did not look for it");
+        if (!target)
+          throw std::runtime_error("--replay: the run's event at " + SecondsText(event.at.time) +
+                                   " s comes where the program does not look for it");
         target->push_back(event.input);
         break;
       }

@@ -41,17 +41,10 @@ std::string_view NameOf(RunEvent::Kind kind) {
   return "?";
 }
 
-// Nanoseconds as seconds with all nine decimals: "12.000000500".
-std::string Seconds(int64_t nanoseconds) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(nanoseconds / kNanosecondsPerSecond),
-                static_cast<long long>(nanoseconds % kNanosecondsPerSecond));
-  return text;
-}
 
 // A call's time and, after others at that time, its number: "12.000000500/2".
 std::string PointText(const CallPoint& at) {
-  return Seconds(at.time) + (at.call != 0 ? "/" + std::to_string(at.call) : "");
+  return SecondsText(at.time) + (at.call != 0 ? "/" + std::to_string(at.call) : "");
 }
 
 // "12", "12.5", "12.000000500": seconds to the nanosecond, up to the clock's end.
@@ -295,15 +288,23 @@ bool TakeHeader(std::string_view name, std::string_view value, SavedRun& run, st
 
 }  // namespace
 
+// "12.000000500".
+std::string SecondsText(int64_t nanoseconds) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(nanoseconds / kNanosecondsPerSecond),
+                static_cast<long long>(nanoseconds % kNanosecondsPerSecond));
+  return text;
+}
+
 std::string FormatSavedRun(const SavedRun& run) {
   std::ostringstream text;
   text << kMagic << ' ' << kSavedRunVersion << '\n'
        << "program " << run.program << '\n'
        << "machine " << run.machine << '\n'
        << "speed " << SpeedText(run.speed) << '\n'
-       << "start " << Seconds(std::llround(run.start * kNanosecondsPerSecond)) << '\n';
+       << "start " << SecondsText(std::llround(run.start * kNanosecondsPerSecond)) << '\n';
   for (const RunEvent& event : run.events) {
-    text << Seconds(event.at.time);
+    text << SecondsText(event.at.time);
     if (event.at.call != 0) text << '/' << event.at.call;
     text << ' ' << NameOf(event.kind);
     switch (event.kind) {
@@ -312,7 +313,7 @@ std::string FormatSavedRun(const SavedRun& run) {
       case RunEvent::Kind::kMouse: text << ' ' << InputText(event.input); break;
       case RunEvent::Kind::kWait:
       case RunEvent::Kind::kIdle:
-      case RunEvent::Kind::kCatchUp: text << ' ' << Seconds(event.to); break;
+      case RunEvent::Kind::kCatchUp: text << ' ' << SecondsText(event.to); break;
       case RunEvent::Kind::kSpeed: text << ' ' << SpeedText(event.speed); break;
       default: break;
     }
@@ -367,10 +368,10 @@ std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error)
     if (!run.events.empty() && event->at < last)
       return fail("the time goes backwards (" + PointText(event->at) + " after " + PointText(last) + ")");
     if (event->at != last && event->at.time < reached)
-      return fail("the time goes backwards (" + PointText(event->at) + " after the clock reached " + Seconds(reached) + ")");
+      return fail("the time goes backwards (" + PointText(event->at) + " after the clock reached " + SecondsText(reached) + ")");
     if (event->MovesClock()) {
       if (event->to < event->at.time)
-        return fail("the clock moves back (to " + Seconds(event->to) + " at " + Seconds(event->at.time) + ")");
+        return fail("the clock moves back (to " + SecondsText(event->to) + " at " + SecondsText(event->at.time) + ")");
       reached = event->to;
     }
     ended = event->kind == RunEvent::Kind::kEnd;

@@ -71,6 +71,9 @@ struct SavedRun {
 // The file's text.
 std::string FormatSavedRun(const SavedRun& run);
 
+// A time of the machine's clock as the file writes it: seconds with nine decimals.
+std::string SecondsText(int64_t nanoseconds);
+
 // The run of a file's text; nothing, with `error` "line N: reason", for a bad
 // line, a time going backwards, an unknown key, a machine that is not one.
 std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error);
