@@ -67,6 +67,13 @@ edited "a time going backwards" "\$a 0.000000001 key x" \
   "probe: --replay: $work/edited.run: line $((first + events)): the time goes backwards (0.000000001 after *)"
 edited "another program's run" "s/^program .*/program stamp/" \
   "probe: --replay: $work/edited.run: a run of stamp, not of probe"
+# The key its first wait was answered with taken out: the replay says where the program went another way.
+"$bin/stamp" --headless --keys "enter enter enter" --save-run "$work/stamp.run" 2>/dev/null || fail "stamp's run failed"
+sed "$(grep -n ' key ' "$work/stamp.run" | head -n 1 | cut -d: -f1)d" "$work/stamp.run" >"$work/keyless.run"
+"$bin/stamp" --headless --replay "$work/keyless.run" 2>"$work/err"
+code=$?
+[ "$code" -eq 1 ] && [ "$(cat "$work/err")" = "stamp: --replay: the program waits for a key where the run gave none" ] ||
+  fail "a run without its first key: status $code, said '$(cat "$work/err")'"
 "$bin/probe" --headless --replay "$work/none.run" 2>"$work/err"
 [ $? -eq 1 ] && [ "$(cat "$work/err")" = "probe: --replay: '$work/none.run': no such file" ] ||
   fail "a missing run: $(cat "$work/err")"
