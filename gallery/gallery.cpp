@@ -38,7 +38,25 @@ void DrawCentred(Surface& target, const Rect& rect, int y, const std::string& te
   DrawText(target, rect.left + std::max(0, (rect.right - rect.left - width) / 2), y, text, colour);
 }
 
+// The text cut short with "..." to fit `width` pixels.
+std::string FitToWidth(std::string text, int width) {
+  if (platform::forms::TextWidth(text) <= width) return text;
+  while (!text.empty() && platform::forms::TextWidth(text + "...") > width) text.pop_back();
+  return text + "...";
+}
+
 }  // namespace
+
+std::string KeysLine(const ProgramEntry& entry, int width) {
+  std::string texts = "Keys: ";
+  std::string names = "Keys: ";
+  for (std::size_t i = 0; i < entry.keys.size(); ++i) {
+    const std::string_view key = entry.keys[i];
+    texts += std::string(i == 0 ? "" : "; ") + std::string(key);
+    names += std::string(i == 0 ? "" : ", ") + std::string(key.substr(0, key.find(": ")));
+  }
+  return platform::forms::TextWidth(texts) <= width ? texts : FitToWidth(names, width);
+}
 
 std::vector<std::string> ChildArguments(const platform::host::Options& options) {
   std::vector<std::string> arguments;
@@ -195,7 +213,7 @@ void Gallery::LoadPreview() {
     return;
   }
   preview_ = Preview::Load(file.string(), kPreview.right - kPreview.left, kPreview.bottom - kPreview.top,
-                           entry.still_frames, preview_error_);
+                           preview_error_);
 }
 
 void Gallery::AnnounceStart() {
@@ -239,7 +257,10 @@ void Gallery::Draw(double seconds) {
       picture_, {kPreview.left - 1, kPreview.top - 1, kPreview.right + 1, kPreview.bottom + 1}, kFrame);
   DrawPreview(seconds);
 
-  if (count > 0) DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
+  if (count > 0) {
+    DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
+    DrawText(picture_, kTextLeft, kKeysTop, KeysLine(programs_[selected_], kTextRight - kTextLeft), kDim);
+  }
   if (!status_.empty()) DrawText(picture_, kTextLeft, kStatusTop, status_, kStatus);
   DrawText(picture_, kTextLeft, kHelpTop, kHelp, kDim);
 }

@@ -22,6 +22,11 @@
 
 namespace gallery {
 
+// The line that names a program's keys: "Keys: " and the texts of its record,
+// "; " between them, or only the keys (what comes before each ": ") when the
+// texts are wider than `width` pixels; cut short with "..." if even those are.
+std::string KeysLine(const ProgramEntry& entry, int width);
+
 // The options a program started from the gallery gets: the gallery's way of
 // showing (--headless, --window, --fullscreen, --scale N), nothing else.
 std::vector<std::string> ChildArguments(const platform::host::Options& options);
@@ -42,10 +47,11 @@ class Gallery {
   // Where the parts lie on the picture.
   static constexpr platform::forms::Rect kList{16, 40, 288, 300};
   static constexpr int kRowHeight = 20;
-  static constexpr platform::forms::Rect kPreview{304, 40, 624, 240};
-  static constexpr int kDescriptionTop = 312;
-  static constexpr int kStatusTop = 340;
-  static constexpr int kHelpTop = 372;
+  static constexpr platform::forms::Rect kPreview{304, 40, 624, 280};  // 4:3
+  static constexpr int kDescriptionTop = 308;
+  static constexpr int kKeysTop = 326;
+  static constexpr int kStatusTop = 348;
+  static constexpr int kHelpTop = 376;
   static constexpr int kTextLeft = 16;
   static constexpr int kTextRight = 624;
 

@@ -133,12 +133,31 @@ TEST(Choosing, APressChoosesARowADoubleClickStartsItTheWheelMoves) {
   EXPECT_TRUE(launcher.calls.empty());
 }
 
-TEST(Catalogue, EveryProgramHasAnExecutableAndADescriptionThatFitsOnItsLine) {
+TEST(Catalogue, EveryProgramHasAnExecutableADescriptionAndItsKeysThatFitOnTheirLines) {
+  constexpr int kLine = Gallery::kTextRight - Gallery::kTextLeft;
   for (const ProgramEntry& entry : Programs()) {
     SCOPED_TRACE(std::string(entry.name));
     EXPECT_TRUE(fs::exists(fs::path(PAGEDEMOS_BINARY_DIR) / "bin" / entry.name));
-    EXPECT_LE(Gallery::kTextLeft + platform::forms::TextWidth(entry.description), Gallery::kTextRight);
+    EXPECT_LE(platform::forms::TextWidth(entry.description), kLine);
+    const std::string keys = KeysLine(entry, kLine);
+    EXPECT_LE(platform::forms::TextWidth(keys), kLine) << keys;
+    ASSERT_FALSE(entry.keys.empty());
+    for (const std::string_view key : entry.keys) {
+      EXPECT_NE(keys.find(key.substr(0, key.find(": "))), std::string::npos) << keys << " names no " << key;
+    }
   }
+}
+
+// The texts whole where they fit, else the keys alone, else those cut short.
+TEST(Catalogue, TheKeysLineGivesWhatFits) {
+  constexpr std::string_view kKeys[] = {"w: steps forward", "Esc: ends"};
+  const ProgramEntry entry{"walk", "", kKeys};
+  const std::string whole = "Keys: w: steps forward; Esc: ends";
+  const int wide = platform::forms::TextWidth(whole);
+  EXPECT_EQ(KeysLine(entry, wide), whole);
+  EXPECT_EQ(KeysLine(entry, wide - 1), "Keys: w, Esc");
+  const std::string cut = KeysLine(entry, platform::forms::TextWidth("Keys: w, E..."));
+  EXPECT_EQ(cut, "Keys: w, E...");
 }
 
 TEST(ChildArguments, OnlyTheWayOfShowingIsPassedOn) {
@@ -330,16 +349,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Previews ----------------------------------------------------------------
 
-// Records RGB565 pictures into a GIF, each shown at the given second.
-void RecordGif(const fs::path& path, const std::vector<std::pair<Surface, double>>& pictures) {
+// A picture of a recording: shown from the given second, and whether the
+// program waited for a key at it.
+struct Shown {
+  Surface picture;
+  double seconds = 0;
+  bool waits = false;
+};
+
+// Records RGB565 pictures into a GIF as the recorder of a run does.
+void RecordGif(const fs::path& path, const std::vector<Shown>& pictures) {
   platform::host::GifRecorder recorder(path.string());
-  for (const auto& [picture, seconds] : pictures) {
+  for (const Shown& shown : pictures) {
     platform::Frame frame;
     frame.kind = platform::FrameKind::kRgb565;
-    frame.rgb565 = picture.data();
-    frame.width = picture.width();
-    frame.height = picture.height();
-    recorder.Add(frame, seconds);
+    frame.rgb565 = shown.picture.data();
+    frame.width = shown.picture.width();
+    frame.height = shown.picture.height();
+    recorder.Add(frame, shown.seconds);
+    if (shown.waits) recorder.MarkWait();
   }
   std::string error;
   ASSERT_TRUE(recorder.Finish(error)) << error;
@@ -351,52 +379,73 @@ Surface Filled(int width, int height, uint16_t colour) {
   return surface;
 }
 
-TEST(Preview, PlaysThePicturesInALoopAndHoldsTheStills) {
+// The recording's pace, but the waits for a key and the last picture held.
+TEST(Preview, PlaysThePicturesInALoopAndHoldsTheWaitsAndTheLast) {
   TestFolder folder("gallery_");
   const uint16_t red = platform::forms::Rgb565(255, 0, 0);
   const uint16_t green = platform::forms::Rgb565(0, 255, 0);
-  Surface third = Filled(320, 200, green);
-  third.Pixel(10, 20) = red;
-  RecordGif(folder.path() / "p.gif",
-            {{Filled(320, 200, red), 0.0}, {Filled(320, 200, green), 0.5}, {third, 0.75}});
+  const uint16_t blue = platform::forms::Rgb565(0, 0, 255);
+  Surface fourth = Filled(320, 200, green);
+  fourth.Pixel(10, 20) = red;
+  RecordGif(folder.path() / "p.gif", {{Filled(320, 200, red), 0.0},
+                                      {Filled(320, 200, blue), 0.5, /*waits=*/true},
+                                      {Filled(320, 200, green), 3.5},
+                                      {fourth, 3.75}});
   std::string error;
-  auto preview = Preview::Load((folder.path() / "p.gif").string(), 320, 200, /*still_frames=*/1, error);
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 320, 200, error, Preview::Shape::kPixels);
   ASSERT_TRUE(preview) << error;
-  ASSERT_EQ(preview->frame_count(), 3);
-  EXPECT_DOUBLE_EQ(preview->frame_seconds(0), Preview::kStillSeconds);  // recorded for 0.5 s
-  EXPECT_DOUBLE_EQ(preview->frame_seconds(1), 0.25);
+  ASSERT_EQ(preview->frame_count(), 4);
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(0), 0.5) << "not held: the program showed it 0.5 s";
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(1), Preview::kHeldSeconds) << "a wait of 3 s";
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(2), 0.25);
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(3), Preview::kHeldSeconds) << "the last";
+  EXPECT_EQ(std::vector<bool>({preview->waits(0), preview->waits(1), preview->waits(2), preview->waits(3)}),
+            std::vector<bool>({false, true, false, false}));
   // Each picture whole, though the recording stored only what changed.
   EXPECT_EQ(preview->frame(0).Pixel(319, 199), red);
-  EXPECT_EQ(preview->frame(1).Pixel(10, 20), green);
-  EXPECT_EQ(preview->frame(2).Pixel(10, 20), red);
-  EXPECT_EQ(preview->frame(2).Pixel(11, 20), green);
+  EXPECT_EQ(preview->frame(2).Pixel(10, 20), green);
+  EXPECT_EQ(preview->frame(3).Pixel(10, 20), red);
+  EXPECT_EQ(preview->frame(3).Pixel(11, 20), green);
   const double length = preview->length();
-  EXPECT_DOUBLE_EQ(length, 1.5 + 0.25 + preview->frame_seconds(2));
+  EXPECT_DOUBLE_EQ(length, 0.5 + 2 + 0.25 + 2);
   for (auto [seconds, frame] : std::vector<std::pair<double, int>>{
-           {0, 0}, {1.49, 0}, {1.51, 1}, {1.76, 2}, {length + 0.1, 0}, {length + 1.6, 1}}) {
+           {0, 0}, {0.49, 0}, {0.51, 1}, {2.49, 1}, {2.51, 2}, {2.76, 3}, {length + 0.1, 0}, {length + 0.6, 1}}) {
     EXPECT_EQ(preview->FrameAt(seconds), frame) << seconds;
   }
 }
 
-TEST(Preview, PicturesAreFittedToTheBox) {
+// A preview shows the PC's 320 x 200 at 4:3, as the monitor and the window
+// do; 640 x 480 is 4:3 already; the gallery's own recording keeps its shape.
+TEST(Preview, PicturesAreFittedToTheBoxAtTheirShape) {
   TestFolder folder("gallery_");
   // Black with the right half white, so that any fit shows the corners.
-  Surface picture(320, 200);
-  const uint16_t white = platform::forms::Rgb565(255, 255, 255);
-  platform::forms::FillRect(picture, {160, 0, 320, 200}, white);
-  RecordGif(folder.path() / "p.gif", {{picture, 0.0}});
+  auto half_white = [](int width, int height) {
+    Surface picture(width, height);
+    platform::forms::FillRect(picture, {width / 2, 0, width, height}, platform::forms::Rgb565(255, 255, 255));
+    return picture;
+  };
+  using S = Preview::Shape;
   struct Fit {
+    int picture_width, picture_height;
+    S shape;
     int box_width, box_height, width, height;
   };
-  for (const Fit& f : {Fit{320, 200, 320, 200}, Fit{640, 480, 640, 400}, Fit{160, 200, 160, 100},
-                       Fit{100, 100, 100, 62}}) {
+  for (const Fit& f : {Fit{320, 200, S::kMonitor, 320, 240, 320, 240}, Fit{320, 200, S::kMonitor, 640, 480, 640, 480},
+                       Fit{320, 200, S::kMonitor, 320, 200, 266, 200}, Fit{320, 200, S::kMonitor, 100, 100, 100, 75},
+                       Fit{640, 480, S::kMonitor, 320, 240, 320, 240}, Fit{320, 200, S::kPixels, 320, 200, 320, 200},
+                       Fit{320, 200, S::kPixels, 640, 480, 640, 400}, Fit{320, 200, S::kPixels, 160, 200, 160, 100},
+                       Fit{320, 200, S::kPixels, 100, 100, 100, 62}}) {
+    SCOPED_TRACE(testing::Message() << f.picture_width << "x" << f.picture_height << " into " << f.box_width << "x"
+                                    << f.box_height << (f.shape == S::kMonitor ? " at 4:3" : ""));
+    const fs::path gif = folder.path() / "p.gif";
+    RecordGif(gif, {{half_white(f.picture_width, f.picture_height), 0.0}});
     std::string error;
-    auto preview = Preview::Load((folder.path() / "p.gif").string(), f.box_width, f.box_height, 0, error);
+    auto preview = Preview::Load(gif.string(), f.box_width, f.box_height, error, f.shape);
     ASSERT_TRUE(preview) << error;
-    EXPECT_EQ(preview->frame(0).width(), f.width) << f.box_width << "x" << f.box_height;
-    EXPECT_EQ(preview->frame(0).height(), f.height) << f.box_width << "x" << f.box_height;
+    EXPECT_EQ(preview->frame(0).width(), f.width);
+    EXPECT_EQ(preview->frame(0).height(), f.height);
     EXPECT_EQ(preview->frame(0).Pixel(0, 0), 0);
-    EXPECT_EQ(preview->frame(0).Pixel(f.width - 1, f.height - 1), white);
+    EXPECT_EQ(preview->frame(0).Pixel(f.width - 1, f.height - 1), platform::forms::Rgb565(255, 255, 255));
   }
 }
 
@@ -411,11 +460,11 @@ TEST(Preview, FilesThatAreNoGifGiveAReasonNotACrash) {
   for (const auto& [name, content] : files) {
     std::ofstream(folder.path() / name, std::ios::binary) << content;
     std::string error;
-    EXPECT_FALSE(Preview::Load((folder.path() / name).string(), 320, 200, 0, error)) << name;
+    EXPECT_FALSE(Preview::Load((folder.path() / name).string(), 320, 200, error)) << name;
     EXPECT_NE(error, "") << name;
   }
   std::string error;
-  EXPECT_FALSE(Preview::Load((folder.path() / "missing.gif").string(), 320, 200, 0, error));
+  EXPECT_FALSE(Preview::Load((folder.path() / "missing.gif").string(), 320, 200, error));
   EXPECT_NE(error, "");
 }
 
@@ -440,12 +489,13 @@ TEST(Preview, TheGalleryShowsThePreviewOfTheChosenProgram) {
 }
 
 // In the run, the preview is read once the choice rests and then plays in
-// time: stamp's pictures are stills, held Preview::kStillSeconds each.
+// time: stamp's first picture is a wait for a key and its second the last,
+// each held Preview::kHeldSeconds.
 TEST(Preview, TheRunPlaysThePreviewOnceTheChoiceRests) {
   TestFolder folder("gallery_");
   const uint16_t blue = platform::forms::Rgb565(0, 0, 255);
   const uint16_t red = platform::forms::Rgb565(255, 0, 0);
-  RecordGif(folder.path() / "stamp.gif", {{Filled(320, 200, blue), 0.0}, {Filled(320, 200, red), 0.02}});
+  RecordGif(folder.path() / "stamp.gif", {{Filled(320, 200, blue), 0.0, true}, {Filled(320, 200, red), 0.02}});
   const platform::Key nothing = platform::keys::Function(1);  // a key the gallery passes over: 1/64 s
   auto shown_after = [&](int reads) {
     Session s(folder.path());
@@ -456,14 +506,13 @@ TEST(Preview, TheRunPlaysThePreviewOnceTheChoiceRests) {
     // The last picture drawn, the one shown when Escape came.
     return s.gallery.picture().Pixel(Gallery::kPreview.left, Gallery::kPreview.top);
   };
-  std::string error;
-  const auto preview = Preview::Load((folder.path() / "stamp.gif").string(), 320, 200, 3, error);
-  ASSERT_TRUE(preview) << error;
   const int delay_reads = static_cast<int>(Gallery::kPreviewDelay * 64) + 1;
+  const int held_reads = static_cast<int>(Preview::kHeldSeconds * 64);
   EXPECT_EQ(shown_after(delay_reads - 2), 0) << "not read yet: a black box";
   EXPECT_EQ(shown_after(delay_reads + 2), blue);
-  EXPECT_EQ(shown_after(delay_reads + static_cast<int>(Preview::kStillSeconds * 64) + 4), red);
-  EXPECT_EQ(shown_after(delay_reads + static_cast<int>(preview->length() * 64) + 4), blue) << "a loop";
+  EXPECT_EQ(shown_after(delay_reads + held_reads - 4), blue);
+  EXPECT_EQ(shown_after(delay_reads + held_reads + 4), red);
+  EXPECT_EQ(shown_after(delay_reads + 2 * held_reads + 4), blue) << "a loop";
 }
 
 // Writes a GIF with giflib's own encoder: a 4 x 8 screen with a map of four
@@ -547,7 +596,7 @@ TEST(Preview, InterlacedRowsLocalMapsTransparencyAndDisposalAreDrawnAsTheFormatS
   WriteGif(folder.path() / "p.gif", {first, interlaced, local, last});
 
   std::string error;
-  auto preview = Preview::Load((folder.path() / "p.gif").string(), 4, 8, 0, error);
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 4, 8, error, Preview::Shape::kPixels);
   ASSERT_TRUE(preview) << error;
   ASSERT_EQ(preview->frame_count(), 4);
   auto column = [&](int frame, int x) {
@@ -643,7 +692,7 @@ TEST(Preview, TheRunOfCodesDecodesAsAPictureOfColourZero) {
   TestFolder folder("gallery_");
   GifBytes(300, 200).Image(0, 0, 300, 200, 60000).Image(10, 10, 1, 1, 1).Write(folder.path() / "p.gif");
   std::string error;
-  auto preview = Preview::Load((folder.path() / "p.gif").string(), 300, 200, 0, error);
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 300, 200, error);
   ASSERT_TRUE(preview) << error;
   EXPECT_EQ(preview->frame_count(), 2);
 }
@@ -652,6 +701,9 @@ struct RefusedCase {
   const char* name;
   GifBytes file;
   std::string reason;
+  // A screen of one pixel's width is shown as large as the box at 4:3, and
+  // too many of those to keep come before too many images.
+  Preview::Shape shape = Preview::Shape::kMonitor;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
@@ -665,14 +717,15 @@ TEST_P(RefusedPreviewTest, GivesNoPreviewWithTheReason) {
   TestFolder folder("gallery_");
   c.file.Write(folder.path() / "backstage.gif");
   std::string error;
-  EXPECT_FALSE(Preview::Load((folder.path() / "backstage.gif").string(), 320, 200, 0, error));
+  const platform::forms::Rect box = Gallery::kPreview;
+  EXPECT_FALSE(Preview::Load((folder.path() / "backstage.gif").string(), box.right - box.left,
+                             box.bottom - box.top, error, c.shape));
   EXPECT_EQ(error, c.reason);
 
   Session s(folder.path());
   EXPECT_FALSE(s.gallery.preview());
   s.Run({platform::keys::kEscape});
   const Surface& picture = s.gallery.picture();
-  const platform::forms::Rect box = Gallery::kPreview;
   int lit = 0;
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) lit += picture.Pixel(x, y) != 0;
@@ -695,7 +748,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "no picture of a usable size"},
         RefusedCase{"NoImage", GifBytes(320, 200), "no image in the file"},
         RefusedCase{"ShortData", GifBytes(320, 200).Image(0, 0, 320, 200, 1000), "Image EOF detected before image complete"},
-        RefusedCase{"ManyImages", GifBytes(1, 2048).Image(0, 0, 1, 1, 1, 1001), "more than 1000 images"},
+        RefusedCase{"ManyImages", GifBytes(1, 2048).Image(0, 0, 1, 1, 1, 1001), "more than 1000 images",
+                    Preview::Shape::kPixels},
         RefusedCase{"ManyPixels", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 17),
                     "too many pixels to decode"},
         RefusedCase{"ManyPictures", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 300), "too many pictures to keep"}),
@@ -824,7 +878,7 @@ TEST(WholeRun, StartsTheProgramsBesideItAndTellsWhichCannotStart) {
   EXPECT_EQ(expected.size(), 4u);  // probe's run left the picture as it was
 
   std::string error;
-  auto recorded = Preview::Load(gif.string(), Gallery::kWidth, Gallery::kHeight, 0, error);
+  auto recorded = Preview::Load(gif.string(), Gallery::kWidth, Gallery::kHeight, error, Preview::Shape::kPixels);
   ASSERT_TRUE(recorded) << error;
   std::vector<Surface> shown;
   for (int i = 0; i < recorded->frame_count(); ++i) add(shown, recorded->frame(i));
