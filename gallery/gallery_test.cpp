@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -752,7 +753,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Preview::Shape::kPixels},
         RefusedCase{"ManyPixels", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 17),
                     "too many pixels to decode"},
-        RefusedCase{"ManyPictures", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 300), "too many pictures to keep"}),
+        RefusedCase{"ManyPictures", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 500), "too many pictures to keep"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The gallery executable, headless, starting with a hostile preview for its
@@ -786,6 +787,139 @@ INSTANTIATE_TEST_SUITE_P(
         // Frames as large as a screen may be, more than may be decoded.
         MemoryCase{"LargeFrames", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 40)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Every preview as the gallery plays it -------------------------------------
+
+// A field of a program's line in the build's list of programs (programs.tsv:
+// a header "# name role ...", then a line a program, tab-separated).
+std::string ListedField(std::string_view name, std::string_view field) {
+  std::ifstream list(fs::path(PAGEDEMOS_BINARY_DIR) / "programs.tsv");
+  auto fields = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+    return out;
+  };
+  std::string line;
+  std::getline(list, line);
+  const std::vector<std::string> header = fields(line.substr(line.find_first_not_of("# ")));
+  const auto column = std::find(header.begin(), header.end(), field) - header.begin();
+  while (std::getline(list, line)) {
+    const std::vector<std::string> values = fields(line);
+    if (!values.empty() && values[0] == name && column < static_cast<std::ptrdiff_t>(values.size()))
+      return values[column];
+  }
+  ADD_FAILURE() << "no " << field << " of " << name << " in programs.tsv";
+  return "";
+}
+
+// A recording as a plain reader sees it, not the gallery's: each image's delay,
+// whether the recorder marked it as a wait for a key, and the picture it
+// completes, three bytes a pixel.
+struct RecordedImage {
+  double seconds = 0;
+  bool marked = false;
+  std::vector<uint8_t> rgb;
+};
+
+std::vector<RecordedImage> ReadRecording(const fs::path& path) {
+  std::vector<RecordedImage> images;
+  int code = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+  if (!gif || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot read " << path;
+    if (gif) DGifCloseFile(gif, &code);
+    return images;
+  }
+  const std::string_view mark = platform::host::kWaitForKeyExtension;
+  std::vector<uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight * 3, 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    RecordedImage recorded;
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    recorded.seconds = control.DelayTime / 100.0;
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      recorded.marked |= block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == int(mark.size()) &&
+                         std::string_view(reinterpret_cast<const char*>(block.Bytes), mark.size()) == mark;
+    }
+    const GifImageDesc& desc = image.ImageDesc;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    for (int y = 0; y < desc.Height; ++y) {
+      for (int x = 0; x < desc.Width; ++x) {
+        const GifColorType& c = map->Colors[image.RasterBits[y * desc.Width + x]];
+        uint8_t* at = &canvas[(static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3];
+        at[0] = c.Red, at[1] = c.Green, at[2] = c.Blue;
+      }
+    }
+    recorded.rgb = canvas;
+    images.push_back(std::move(recorded));
+  }
+  DGifCloseFile(gif, &code);
+  return images;
+}
+
+// A raw picture of --shots in 8-bit colours, as a display shows it.
+std::vector<uint8_t> RgbOfRaw(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> rgb;
+  for (std::size_t i = 0; i < kPictureBytes; ++i) {
+    for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(raw.at(kPictureBytes + raw[i] * 3u + c)));
+  }
+  return rgb;
+}
+
+// Each program run headless with its preview's keys, recording itself and
+// writing --shots (the pictures at which it waits for a key, then its end):
+// the gallery plays the build's preview of it at the recorded pace, holding
+// only the pictures of the waits, each the whole picture the program waited
+// at, and the last, 2 s each, every picture fitted at 4:3.
+TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramShowsIt) {
+  const platform::forms::Rect box = Gallery::kPreview;
+  for (const ProgramEntry& entry : Programs()) {
+    const std::string name(entry.name);
+    SCOPED_TRACE(name);
+    TestFolder folder("gallery_");
+    const fs::path own = folder.path() / "own.gif";
+    const fs::path shots = folder.path() / "shots";
+    const fuzz::ProgramResult run = fuzz::RunProgram(
+        name, {"--headless", "--keys", ListedField(name, "preview"), "--record", own.string(), "--shots",
+               shots.string()},
+        60);
+    ASSERT_EQ(run.Describe(), "exit status 0") << run.error_output;
+    const std::vector<RecordedImage> recorded = ReadRecording(own);
+    std::vector<std::vector<uint8_t>> waits;  // every shot but the end's
+    for (int shot = 0; fs::exists(shots / (std::to_string(1000 + shot).substr(1) + ".raw")); ++shot) {
+      std::ifstream in(shots / (std::to_string(1000 + shot).substr(1) + ".raw"), std::ios::binary);
+      waits.push_back(RgbOfRaw({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}));
+    }
+    if (!waits.empty()) waits.pop_back();
+
+    std::string error;
+    const fs::path played = fs::path(PAGEDEMOS_BINARY_DIR) / "share/pagedemos/gallery" / (name + ".gif");
+    const auto preview = Preview::Load(played.string(), box.right - box.left, box.bottom - box.top, error);
+    ASSERT_TRUE(preview) << error;
+    ASSERT_EQ(preview->frame_count(), static_cast<int>(recorded.size())) << "the build's preview is another run";
+    std::size_t next_wait = 0;
+    for (int i = 0; i < preview->frame_count(); ++i) {
+      SCOPED_TRACE(testing::Message() << "picture " << i << " of " << preview->frame_count());
+      EXPECT_EQ(preview->frame(i).width(), box.right - box.left);
+      EXPECT_EQ(preview->frame(i).height(), box.bottom - box.top);
+      EXPECT_EQ(preview->waits(i), recorded[i].marked);
+      const bool last = i == preview->frame_count() - 1;
+      if (preview->waits(i) || last) {
+        EXPECT_DOUBLE_EQ(preview->frame_seconds(i), Preview::kHeldSeconds);
+      } else {
+        EXPECT_LE(preview->frame_seconds(i), recorded[i].seconds) << "held longer than the program showed it";
+      }
+      if (!preview->waits(i)) continue;
+      ASSERT_LT(next_wait, waits.size()) << "held as a wait, but the program did not wait there";
+      EXPECT_TRUE(recorded[i].rgb == waits[next_wait]) << "not the picture of wait " << next_wait;
+      ++next_wait;
+    }
+    EXPECT_EQ(next_wait, waits.size()) << "waits of the program that the preview does not hold";
+  }
+}
 
 // --- The real launcher --------------------------------------------------------
 

@@ -27,7 +27,7 @@ using platform::forms::Surface;
 constexpr int kMaxSide = 2048;                             // of the screen (8 MiB as a canvas)
 constexpr int kMaxImages = 1000;
 constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;    // all images together
-constexpr int64_t kMaxStoredBytes = int64_t{32} << 20;     // the fitted pictures kept
+constexpr int64_t kMaxStoredBytes = int64_t{64} << 20;     // the fitted pictures kept
 
 struct GifCloser {
   void operator()(GifFileType* gif) const {
