@@ -921,6 +921,14 @@ TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramSh
   }
 }
 
+// maze_window's preview ends in its most telling view: 640 x 480 with the map.
+TEST(EveryPreview, MazeWindowsShowsItsViewWithTheMap) {
+  const std::vector<RecordedImage> recorded =
+      ReadRecording(fs::path(PAGEDEMOS_BINARY_DIR) / "share/pagedemos/gallery/maze_window.gif");
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.back().rgb.size(), 640u * 480 * 3);
+}
+
 // --- The real launcher --------------------------------------------------------
 
 const fs::path kBin = fs::path(PAGEDEMOS_BINARY_DIR) / "bin";
