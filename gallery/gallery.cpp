@@ -231,7 +231,11 @@ void Gallery::StartSelected() {
     status_ = name + " was ended by signal " + std::to_string(result.signal) + " (" + strsignal(result.signal) +
               ")";
   } else if (result.exit_status != 0) {
+    // The program's own line says why; it starts with the program's name.
+    std::string_view reason = result.reason;
+    if (reason.starts_with(name + ": ")) reason.remove_prefix(name.size() + 2);
     status_ = name + " ended with exit status " + std::to_string(result.exit_status);
+    if (!reason.empty()) status_ = FitToWidth(status_ + ": " + std::string(reason), kTextRight - kTextLeft);
   } else {
     status_.clear();
   }

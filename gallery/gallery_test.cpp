@@ -26,11 +26,12 @@ const std::string kUpChars("\0H", 2);
 const std::string kDownChars("\0P", 2);
 const std::string kLeftChars("\0K", 2);
 
-LaunchResult Started(int exit_status = 0, int signal = 0) {
+LaunchResult Started(int exit_status = 0, int signal = 0, std::string reason = "") {
   LaunchResult result;
   result.started = true;
   result.exit_status = exit_status;
   result.signal = signal;
+  result.reason = std::move(reason);
   return result;
 }
 
@@ -344,9 +345,27 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"NotStarted", NotStarted("No such file or directory"),
                     "Cannot start backstage_fast: No such file or directory"},
         OutcomeCase{"Failed", Started(1), "backstage_fast ended with exit status 1"},
+        OutcomeCase{"FailedWithItsReason", Started(1, 0, "backstage_fast: cannot write x.gif: Disk full"),
+                    "backstage_fast ended with exit status 1: cannot write x.gif: Disk full"},
+        OutcomeCase{"FailedWithAReasonOfItsOwnWords", Started(3, 0, "out of memory"),
+                    "backstage_fast ended with exit status 3: out of memory"},
+        OutcomeCase{"EndedWellWithLinesOnStandardError", Started(0, 0, "a warning"), ""},
         OutcomeCase{"Killed", Started(0, 9), "backstage_fast was ended by signal 9 (Killed)"},
         OutcomeCase{"Ended", Started(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reason too long for the line is cut short to fit it.
+TEST(Outcome, ALongReasonIsCutToTheLine) {
+  using namespace platform::keys;
+  Session s;
+  s.launcher.answer = Started(1, 0, "backstage: " + std::string(200, 'x'));
+  s.Run({kEnter, kEscape});
+  const std::string& status = s.gallery.status();
+  EXPECT_TRUE(status.starts_with("backstage ended with exit status 1: xxx")) << status;
+  EXPECT_TRUE(status.ends_with("x...")) << status;
+  EXPECT_LE(platform::forms::TextWidth(status), Gallery::kTextRight - Gallery::kTextLeft);
+  EXPECT_GT(platform::forms::TextWidth(status + "x"), Gallery::kTextRight - Gallery::kTextLeft - 20);
+}
 
 // --- Previews ----------------------------------------------------------------
 
@@ -946,6 +965,37 @@ TEST(SpawnLauncher, RunsAProgramOfItsFolderWithTheArgumentsAsGiven) {
   result = launcher.Run("blank", {"--no-such-option"});
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.exit_status, 2);
+}
+
+// A program that fails: its one line on standard error is the reason, and
+// the gallery's own standard error still gets it.
+TEST(SpawnLauncher, TheLastLineOnStandardErrorIsTheReason) {
+  TestFolder folder("gallery_");
+  std::ofstream(folder.path() / "Map.dat") << "1,1,x\n";  // a map with text in it
+  SpawnLauncher launcher(kBin, nullptr);
+  testing::internal::CaptureStderr();
+  LaunchResult result = launcher.Run("maze_window", {"--headless", "--data", folder.path().string(), "--keys", "enter"});
+  const std::string passed_on = testing::internal::GetCapturedStderr();
+  const std::string line = "maze_window: Bad number: " + folder.path().string() + "\\Map.dat";
+  EXPECT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.reason, line);
+  EXPECT_EQ(passed_on, line + "\n");
+
+  // Of several lines the last, also without a line break at its end; one that
+  // writes nothing has none.
+  for (const auto& [script, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"printf 'first\\nsecond\\n\\n' >&2; exit 4", "second"},
+           {"printf 'one\\nlast' >&2; exit 4", "last"},
+           {"head -c 300000 /dev/zero | tr '\\0' y >&2; echo >&2; echo end >&2; exit 4", "end"},
+           {"exit 4", ""}}) {
+    SpawnLauncher shell("/bin", nullptr);
+    testing::internal::CaptureStderr();
+    result = shell.Run("sh", {"-c", script});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.exit_status, 4) << script;
+    EXPECT_EQ(result.reason, reason) << script;
+  }
 }
 
 TEST(SpawnLauncher, AProgramThatIsNotThereIsNotStarted) {
