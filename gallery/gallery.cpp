@@ -70,6 +70,15 @@ std::vector<std::string> ChildArguments(const platform::host::Options& options) 
   return arguments;
 }
 
+std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool full_screen) {
+  const auto start = std::remove_if(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+    return argument == "--fullscreen" || (full_screen && argument == "--window");
+  });
+  arguments.erase(start, arguments.end());
+  if (full_screen) arguments.insert(arguments.begin(), "--fullscreen");
+  return arguments;
+}
+
 namespace {
 
 // The options of every program that the gallery refuses.
@@ -221,10 +230,10 @@ void Gallery::AnnounceStart() {
   status_ = "Running " + std::string(programs_[selected_].name) + "; the gallery goes on when it ends.";
 }
 
-void Gallery::StartSelected() {
+void Gallery::StartSelected(bool full_screen) {
   if (programs_.empty()) return;
   const std::string name(programs_[selected_].name);
-  const LaunchResult result = launcher_.Run(name, arguments_);
+  const LaunchResult result = launcher_.Run(name, ShowingNow(arguments_, full_screen));
   if (!result.started) {
     status_ = "Cannot start " + name + ": " + result.error;
   } else if (result.signal != 0) {
@@ -335,7 +344,7 @@ void Gallery::RunChosen(platform::Machine& machine, double seconds) {
   AnnounceStart();
   Draw(seconds);
   Show(machine);
-  StartSelected();
+  StartSelected(machine.FullScreen());
   // Keys typed and clicks made meanwhile were not meant for the gallery,
   // and its window takes the keyboard back from the program's.
   machine.keyboard().Clear();

@@ -30,6 +30,10 @@ std::string KeysLine(const ProgramEntry& entry, int width);
 // The options a program started from the gallery gets: the gallery's way of
 // showing (--headless, --window, --fullscreen, --scale N), nothing else.
 std::vector<std::string> ChildArguments(const platform::host::Options& options);
+// Those arguments for a program started now, as the gallery's window is now:
+// with --fullscreen when the user has it on the full screen (in place of
+// --window, which excludes it), else without.
+std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool full_screen);
 
 // The gallery's options: those of every program but --shot, --dump and
 // --shots, which it refuses (its picture is gone when a run ends, so there is
@@ -72,8 +76,9 @@ class Gallery {
 
   // The status line while the chosen program runs.
   void AnnounceStart();
-  // Starts the chosen program and waits for it; the status line tells how it went.
-  void StartSelected();
+  // Starts the chosen program, full screen if the gallery is, and waits for
+  // it; the status line tells how it went.
+  void StartSelected(bool full_screen = false);
 
   int selected() const { return selected_; }
   const std::string& status() const { return status_; }

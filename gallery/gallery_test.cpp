@@ -252,6 +252,8 @@ TEST(GalleryOptions, ABadOptionRunsNothing) {
 // The test machine's host, its clock moved on by 1/64 s a keyboard read as its
 // timer is: the gallery's previews play on the machine's clock.
 struct TickingHost : platform::TestHost {
+  bool full_screen = false;  // the user has the window on the full screen
+  bool FullScreen() const override { return full_screen; }
   void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read, const platform::Frame& shown,
                    platform::MachineClock& clock) override {
     clock.AdvanceTo(clock.now() + platform::kNanosecondsPerSecond / 64);
@@ -290,6 +292,36 @@ TEST(Starting, EnterStartsTheChosenProgramAndTheChoiceStaysAfterwards) {
   EXPECT_EQ(s.gallery.status(), "");
   // Escape ended the run; the machine no longer shows the gallery's picture.
   EXPECT_EQ(s.machine.CurrentFrame().kind, platform::FrameKind::kText);
+}
+
+// A program started while the gallery is on the full screen (Alt+Enter, or
+// --fullscreen) opens on the full screen; started from a window, in a window.
+TEST(Starting, AProgramOpensOnTheFullScreenWhenTheGalleryIsOnIt) {
+  using namespace platform::keys;
+  Session s;  // the gallery was started with --window
+  s.launcher.during = [&s] { s.host.full_screen = !s.host.full_screen; };  // Alt+Enter meanwhile
+  s.host.full_screen = true;
+  s.Run({kEnter, kEnter, kEscape});
+  ASSERT_EQ(s.launcher.calls.size(), 2u);
+  EXPECT_EQ(s.launcher.calls[0].arguments, std::vector<std::string>{"--fullscreen"});
+  EXPECT_EQ(s.launcher.calls[1].arguments, std::vector<std::string>{"--window"});
+}
+
+TEST(ChildArguments, ShowingNowFollowsTheFullScreen) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V given;
+    bool full_screen;
+    V now;
+  };
+  for (const Case& c : {Case{{}, true, {"--fullscreen"}}, Case{{}, false, {}},
+                        Case{{"--window", "--scale", "2"}, true, {"--fullscreen", "--scale", "2"}},
+                        Case{{"--window", "--scale", "2"}, false, {"--window", "--scale", "2"}},
+                        Case{{"--fullscreen"}, true, {"--fullscreen"}}, Case{{"--fullscreen"}, false, {}},
+                        Case{{"--headless"}, false, {"--headless"}}}) {
+    EXPECT_EQ(ShowingNow(c.given, c.full_screen), c.now)
+        << testing::PrintToString(c.given) << (c.full_screen ? " on the full screen" : " in a window");
+  }
 }
 
 TEST(Starting, KeysTypedWhileAProgramRunsAreDropped) {

@@ -28,6 +28,9 @@ class RecordingHost : public SessionHost, public Recording, private PacedHost {
   void Idle(const Frame& shown, MachineClock& clock) override;
   void Present(const Frame& shown, const MachineClock& clock) override;
   double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
+  void CollectMouse(std::deque<InputEvent>& events) override { inner_.CollectMouse(events); }
+  void TakeFocus() override { inner_.TakeFocus(); }
+  bool FullScreen() const override { return inner_.FullScreen(); }
 
   // Takes the picture shown now, writes the file and stops recording; false, `error` set, when not written.
   bool Finish(const Frame& shown, const MachineClock& clock, std::string& error) override;

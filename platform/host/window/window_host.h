@@ -40,6 +40,7 @@ class WindowHost : public SessionHost, private PacedHost {
   void Present(const Frame& shown, const MachineClock& clock) override;
   void CollectMouse(std::deque<InputEvent>& events) override;
   void TakeFocus() override;
+  bool FullScreen() const override { return wanted_fullscreen_; }
   double SecondsSinceMidnight() override;
 
   // How often at most the window's events are fetched.
