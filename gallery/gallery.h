@@ -1,5 +1,5 @@
 // The gallery: a list of the programs with a recorded preview of the chosen
-// one and a line of what it shows. Up and Down choose (wrapping round), a
+// one, a line of what it shows and a line of its keys. Up and Down choose (wrapping round), a
 // letter jumps to the next program of that initial, Enter starts the program
 // and waits for it, Escape ends the gallery. It runs on the machine as a form
 // of its own size, so any host shows it: the window, or headless for tests.
