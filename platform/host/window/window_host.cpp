@@ -417,14 +417,19 @@ void WindowHost::HandleDisplayEvent(const SDL_Event& event) {
 
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& frame) {
   const SDL_Keysym& keysym = event.keysym;
+  const bool held_by_window = std::find(swallowed_.begin(), swallowed_.end(), keysym.sym) != swallowed_.end();
   // The window's own keys, which the program never sees; held, only the step repeats.
   if (const auto key = WindowKeyOf(keysym.sym, keysym.mod)) {
     if (!event.repeat || *key == WindowKey::kStep) Act(*key, frame);
+    if (!held_by_window) swallowed_.push_back(keysym.sym);
     return;
   }
+  // A key whose press the window took is the window's until it is released.
+  if (event.repeat && held_by_window) return;
   // The help is in front of the program: Esc closes it, other keys do nothing.
   if (help_shown_) {
     if (keysym.sym == SDLK_ESCAPE && !event.repeat) ToggleHelp();
+    if (!held_by_window) swallowed_.push_back(keysym.sym);
     return;
   }
   if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
@@ -439,6 +444,7 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& fram
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& event) {
   // Only the release of a key whose press reached the program: not that of
   // a window's key, nor of one pressed while the help was in front.
+  std::erase(swallowed_, event.keysym.sym);
   const auto held = std::find(held_.begin(), held_.end(), event.keysym.sym);
   if (held == held_.end()) return;
   held_.erase(held);

@@ -157,7 +157,8 @@ class WindowHost : public SessionHost, private PacedHost {
   bool waiting_for_key_ = false;     // the program waits for a key (from the real keyboard)
   std::unique_ptr<HelpOverlay> help_;
   bool help_shown_ = false;
-  std::vector<SDL_Keycode> held_;    // keys pressed that reached the program, until released
+  std::vector<SDL_Keycode> held_;       // keys pressed that reached the program, until released
+  std::vector<SDL_Keycode> swallowed_;  // keys pressed that the window took, until released
   bool mouse_held_ = false;          // the left button went down on the picture
   int next_screenshot_ = 0;
 
