@@ -368,7 +368,9 @@ std::vector<std::string> WrapKeyText(std::string_view text, std::size_t columns)
       cut = text.rfind(' ', room);
       if (cut == std::string_view::npos || cut == 0) cut = room;  // a word longer than the line
     }
-    lines.push_back(lead + std::string(text.substr(0, cut)));
+    std::string_view line = text.substr(0, cut);
+    line.remove_suffix(line.size() - std::min(line.find_last_not_of(' ') + 1, line.size()));
+    lines.push_back(lead + std::string(line));
     text.remove_prefix(cut);
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     lead.assign(indent, ' ');
