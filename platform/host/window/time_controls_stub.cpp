@@ -8,7 +8,6 @@ void WindowHost::TogglePause() {}
 void WindowHost::StepOneScanOut() {}
 void WindowHost::ChangeSpeed(int) {}
 std::string WindowHost::SaveRunSoFar() { return ""; }
-bool WindowHost::Paused() const { return false; }
-double WindowHost::Speed() const { return options_.speed; }
+WindowHost::RunState WindowHost::run_state() const { return {false, options_.speed}; }
 
 }  // namespace platform::host

@@ -480,7 +480,7 @@ void WindowHost::ToggleHelp() {
 }
 
 std::vector<HelpLine> WindowHost::Help() const {
-  return HelpLines(program_name_, program_keys_, std::string(options_.machine->name), SpeedText(Speed()));
+  return HelpLines(program_name_, program_keys_, std::string(options_.machine->name), SpeedText(run_state().speed));
 }
 
 void WindowHost::Notify(const std::string& text) {
@@ -495,8 +495,9 @@ void WindowHost::UpdateTitle() {
   if (!notice_.empty()) {
     states.push_back(notice_);
   } else {
-    if (Paused()) states.push_back("paused");
-    if (Speed() != 1) states.push_back("speed " + SpeedText(Speed()));
+    const RunState state = run_state();
+    if (state.paused) states.push_back("paused");
+    if (state.speed != 1) states.push_back("speed " + SpeedText(state.speed));
     if (waiting_for_key_) states.push_back("waiting for a key, F1 for help");
   }
   std::string title = base_title_.empty() ? program_name_ : base_title_;

@@ -50,6 +50,22 @@ class WindowHost : public SessionHost, private PacedHost {
   void TakeFocus() override;
   double SecondsSinceMidnight() override;
 
+  // The run's controls, for the window's own keys.
+  // Pauses the machine (its clock stands; nothing spins) or lets it go on.
+  void TogglePause();
+  // While paused: lets the machine run one scan-out of its clock (1/70 s), then pauses it again.
+  void StepOneScanOut();
+  // The speed a step up or down the ladder (a quarter, a half, 1, 2, 4, max), from the next call on.
+  void ChangeSpeed(int steps);
+  // Writes the run so far into a new file NAME-0000.run, ... in the current
+  // folder; its name, or "" when none was written (the reason on standard error).
+  std::string SaveRunSoFar();
+  struct RunState {
+    bool paused = false;
+    double speed = 1;  // MachineClock::kUnpaced for max
+  };
+  RunState run_state() const;
+
   // How often at most the window's events are fetched.
   static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
   // How long the title tells a file saved by Ctrl+F5 or Ctrl+F6.
@@ -117,16 +133,7 @@ class WindowHost : public SessionHost, private PacedHost {
   bool FramePixel(int window_x, int window_y, int& x, int& y) const;
   // Writes the picture to the next free NAME-NNNN.png here; returns its name, "" when none was written.
   std::string SaveScreenshot(const Frame& frame);
-  // The run's time controls, which the window's keys call: the pause, one
-  // scan-out while paused, the speed's steps, the run so far saved to a new
-  // file (its name, "" when none was written); and the state the title and
-  // the help show.
-  void TogglePause();
-  void StepOneScanOut();
-  void ChangeSpeed(int steps);
-  std::string SaveRunSoFar();
-  bool Paused() const;
-  double Speed() const;
+
   bool ScriptActive() const { return !script_.Done(); }
 
   const Options& options_;
