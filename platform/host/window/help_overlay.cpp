@@ -112,8 +112,10 @@ void HelpOverlay::Draw(const std::vector<HelpLine>& lines, const SDL_Rect& area)
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     drawn_ = wrapped;
   }
-  const SDL_Rect place{area.x + (area.w - picture_.width * scale) / 2, area.y + (area.h - picture_.height * scale) / 2,
-                       picture_.width * scale, picture_.height * scale};
+  // Too tall for a small window even at 1 x: its start shows, the rest is cut off below.
+  const SDL_Rect place{area.x + (area.w - picture_.width * scale) / 2,
+                       area.y + std::max(0, (area.h - picture_.height * scale) / 2), picture_.width * scale,
+                       picture_.height * scale};
   SDL_RenderCopy(renderer_, texture_, nullptr, &place);
 }
 

@@ -44,7 +44,7 @@ class HelpOverlay {
   HelpOverlay(const HelpOverlay&) = delete;
   HelpOverlay& operator=(const HelpOverlay&) = delete;
 
-  // Draws the lines in the middle of `area` (the picture's place in the
+  // Draws the lines in the middle of `area` (the window's output, in the
   // renderer's pixels), as large as whole multiples let them fit.
   void Draw(const std::vector<HelpLine>& lines, const SDL_Rect& area);
 

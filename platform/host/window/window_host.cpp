@@ -257,7 +257,7 @@ void WindowHost::Show(const Frame& frame) {
   SDL_RenderClear(renderer_);
   if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target_);
   // The help lies over the picture in the window alone: video memory and the outputs never see it.
-  if (help_shown_) help_->Draw(Help(), target_);
+  if (help_shown_) help_->Draw(Help(), SDL_Rect{0, 0, output_width, output_height});
   SDL_RenderPresent(renderer_);
   needs_redraw_ = false;
 }
