@@ -40,7 +40,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 "$gallery" --window --scale 1 >"$work/gallery.out" 2>"$work/gallery.err" &
 program_pid=$!
-window=$(find_window --name '^gallery$')
+window=$(find_window --name "$(titled gallery)")
 [ -n "$window" ] || fail "no gallery window appeared"
 
 # Whether the window shows the reference picture $1 (outside the preview; a
@@ -57,7 +57,7 @@ xdotool key Up Up || fail "xdotool key failed"
 poll 200 shows probe_chosen || fail "Up Up did not choose probe as the headless run did"
 
 xdotool key Return || fail "xdotool key Return failed"
-probe=$(find_window --name '^probe$')
+probe=$(find_window --name "$(titled probe)")
 [ -n "$probe" ] || fail "Enter did not start probe"
 # probe prints its line and waits for a key: type one once its picture is up.
 probe_picture() {
@@ -67,7 +67,7 @@ probe_picture() {
 poll 200 probe_picture || fail "the probe window never showed a picture"
 xdotool windowfocus --sync "$probe" || fail "cannot focus the probe window"
 xdotool key space || fail "xdotool key space failed"
-probe_gone() { ! xdotool search --name '^probe$' >/dev/null 2>&1; }
+probe_gone() { ! xdotool search --name "$(titled probe)" >/dev/null 2>&1; }
 poll 200 probe_gone || fail "probe did not end at a key"
 
 # Back in the gallery: probe still chosen, no status line (probe ended well).
@@ -85,7 +85,7 @@ xdotool windowfocus --sync "$window" && xdotool key alt+Return || fail "cannot t
 on_full_screen() { xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 1024x768'; }
 poll 100 on_full_screen || fail "Alt+Enter did not put the gallery on the full screen"
 xdotool key Return || fail "xdotool key Return failed"
-probe=$(find_window --name '^probe$')
+probe=$(find_window --name "$(titled probe)")
 [ -n "$probe" ] || fail "Enter did not start probe from the full screen"
 probe_arguments=$(ps -o args= --ppid "$program_pid")
 case "$probe_arguments" in
@@ -95,7 +95,7 @@ esac
 # A window made full screen is made again once it gets its renderer: the one
 # that shows the picture is the one to type into.
 probe_picture_now() {
-  probe=$(xdotool search --onlyvisible --name '^probe$' 2>/dev/null | head -n 1)
+  probe=$(xdotool search --onlyvisible --name "$(titled probe)" 2>/dev/null | head -n 1)
   [ -n "$probe" ] && probe_picture
 }
 poll 200 probe_picture_now || fail "the probe window never showed a picture on the full screen"

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "gallery/gallery.h"
+#include "gallery_keys.h"
 #include "platform/host/desktop/program_main.h"
 #include "platform/host/run/program_files.h"
 
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
         gallery::SpawnLauncher launcher(folder, [&machine] { machine.Idle(); });
         gallery::Gallery gallery(gallery::Programs(), launcher, options.data, gallery::ChildArguments(options));
         gallery.Run(machine);
-      });
+      },
+      gallery::kKeys);
 }
