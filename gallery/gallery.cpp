@@ -90,11 +90,12 @@ bool IsRefused(std::string_view option) {
 
 }  // namespace
 
-std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                       platform::host::ProgramKeys keys) {
   platform::host::Options options;
   std::ostringstream common_usage;
   if (auto status = platform::host::CheckOptions(argc, argv, "gallery", options, common_usage, err)) {
-    if (*status == 0) out << GalleryUsageText();
+    if (*status == 0) out << GalleryUsageText(keys);
     return status;
   }
   const std::string* given[] = {&options.shot, &options.dump, &options.shots};
@@ -107,10 +108,10 @@ std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::o
   return std::nullopt;
 }
 
-std::string GalleryUsageText() {
+std::string GalleryUsageText(platform::host::ProgramKeys keys) {
   // Every program's text, less each refused option's line and the lines that
   // continue it (those that do not start a new option).
-  std::istringstream in(platform::host::UsageText("gallery"));
+  std::istringstream in(platform::host::UsageText("gallery", keys));
   std::string text;
   bool dropping = false;
   for (std::string line; std::getline(in, line);) {

@@ -40,9 +40,10 @@ std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool ful
 // nothing to write). Parses them as every program does; returns the exit
 // status when the run ends here: 0 after --help (the gallery's usage text on
 // `out`), 2 after a bad option (the reason and a pointer to --help on `err`).
-std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                       platform::host::ProgramKeys keys = {});
 // The usage text of the gallery: every program's, without the refused options.
-std::string GalleryUsageText();
+std::string GalleryUsageText(platform::host::ProgramKeys keys = {});
 
 class Gallery {
  public:

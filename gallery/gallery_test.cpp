@@ -219,8 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GalleryOptions, TheUsageTextOffersNoPictureOutputs) {
   const char* argv[] = {"gallery", "--help"};
   std::ostringstream out, err;
-  EXPECT_EQ(CheckGalleryOptions(2, argv, out, err), 0);
-  EXPECT_EQ(out.str(), GalleryUsageText());
+  constexpr std::string_view kGalleryKeys[] = {"Enter: starts", "Esc: ends"};
+  EXPECT_EQ(CheckGalleryOptions(2, argv, out, err, kGalleryKeys), 0);
+  EXPECT_EQ(out.str(), GalleryUsageText(kGalleryKeys));
+  // The gallery's own keys and the window's follow the options.
+  EXPECT_NE(out.str().find("keys of gallery:\n  Enter: starts\n  Esc: ends\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("F1: shows the help"), std::string::npos);
   const std::string text = out.str();
   for (const char* refused : {"--shot", "--dump", "--shots", "for a key, and at the end"}) {
     EXPECT_EQ(text.find(refused), std::string::npos) << refused;

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   using platform::host::Options;
-  if (auto status = gallery::CheckGalleryOptions(argc, argv, std::cout, std::cerr)) return *status;
+  if (auto status = gallery::CheckGalleryOptions(argc, argv, std::cout, std::cerr, gallery::kKeys)) return *status;
   return platform::host::RunProgram(
       argc, argv, "gallery", GALLERY_PREVIEWS_DIR, [](platform::Machine& machine, const Options& options) {
         std::filesystem::path folder = platform::host::ExecutableFolder();
