@@ -39,7 +39,6 @@ endfunction()
 #                 (made for the tests only: never offered nor installed)
 #   KIND          dos, windows (its main is the host's), or other
 #   GALLERY       the gallery's line of what it shows, in the system font's characters
-#   STILL_FRAMES  how many of its preview's first pictures wait on a key (held longer)
 #   KEYS          what its keys do: a "key: what it does" text each, for help screens
 #   PREVIEW       the key script of the gallery's recorded preview. Keys that
 #                 a program reads without waiting are spaced by a few empty reads
@@ -49,13 +48,13 @@ endfunction()
 #                 (the run ends when the script is used up, on the last picture).
 #   PICTURE       the key script of the README's picture (scripts/pictures)
 #   ENTRY, HEADER, LIBS, DATA   how the browser build calls it and the data folder it comes with
-set(PAGEDEMOS_PROGRAM_FIELDS ROLE KIND GALLERY STILL_FRAMES KEYS PREVIEW PICTURE ENTRY HEADER LIBS DATA)
+set(PAGEDEMOS_PROGRAM_FIELDS ROLE KIND GALLERY KEYS PREVIEW PICTURE ENTRY HEADER LIBS DATA)
 
-# program_record(NAME ROLE role KIND kind [GALLERY text] [STILL_FRAMES n] [KEYS text...]
+# program_record(NAME ROLE role KIND kind [GALLERY text] [KEYS text...]
 #                [PREVIEW script] [PICTURE script] [ENTRY ...] [HEADER ...] [LIBS ...] [DATA folder])
 function(program_record NAME)
   # PARSE_ARGV: a text with a semicolon in it stays one value.
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ROLE;KIND;GALLERY;STILL_FRAMES;PREVIEW;PICTURE;ENTRY;HEADER;DATA"
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ROLE;KIND;GALLERY;PREVIEW;PICTURE;ENTRY;HEADER;DATA"
                         "KEYS;LIBS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "program ${NAME}: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
@@ -75,11 +74,6 @@ function(program_record NAME)
     if(catalogue_made)
       message(FATAL_ERROR "program ${NAME}: added after the gallery made its catalogue; add its folder before gallery/")
     endif()
-  endif()
-  if(NOT ARG_STILL_FRAMES)
-    set(ARG_STILL_FRAMES 0)
-  elseif(NOT ARG_STILL_FRAMES MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "program ${NAME}: STILL_FRAMES is a count, not '${ARG_STILL_FRAMES}'")
   endif()
   # The list file is a line a program and a tab between fields; the keys are
   # joined by "; " there.
@@ -125,6 +119,23 @@ function(cxx_string OUT TEXT)
   set(${OUT} "\"${TEXT}\"" PARENT_SCOPE)
 endfunction()
 
+# program_keys_definition(OUT NAME): the C++ definition of kKeys, NAME's
+# record's KEYS as a span of texts (an empty one for none), for its main.
+function(program_keys_definition OUT NAME)
+  program_field(keys ${NAME} KEYS)
+  if(NOT keys)
+    set(${OUT} "constexpr platform::host::ProgramKeys kKeys;" PARENT_SCOPE)
+    return()
+  endif()
+  set(texts "")
+  foreach(key IN LISTS keys)
+    cxx_string(key "${key}")
+    list(APPEND texts "${key}")
+  endforeach()
+  list(JOIN texts ", " texts)
+  set(${OUT} "constexpr std::string_view kKeys[] = {${texts}};" PARENT_SCOPE)
+endfunction()
+
 # KEY repeated COUNT times, each followed by `wait:PAUSE`, appended to the
 # variable OUT: a held key as a preview's script gives it.
 function(paced_keys OUT KEY COUNT PAUSE)
@@ -135,7 +146,7 @@ endfunction()
 # Writes programs.tsv: a header line (starting with #), then a line a program
 # with the fields below, tab-separated. Called once, when the configure ends.
 function(write_program_list)
-  set(columns name ROLE KIND STILL_FRAMES PICTURE PREVIEW GALLERY KEYS)
+  set(columns name ROLE KIND PICTURE PREVIEW GALLERY KEYS)
   string(TOLOWER "${columns}" header)
   string(REPLACE ";" "\t" text "# ${header}")
   string(APPEND text "\n")
@@ -160,11 +171,11 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL write_program_list)
 
 # The record arguments add_dos_program and add_windows_program take.
-set(PAGEDEMOS_RECORD_VALUES GALLERY STILL_FRAMES PREVIEW PICTURE)
+set(PAGEDEMOS_RECORD_VALUES GALLERY PREVIEW PICTURE)
 set(PAGEDEMOS_RECORD_LISTS KEYS)
 
 # add_dos_program(NAME ENTRY function SOURCES files... [LIBS targets...] [DATA folder] [NO_INSTALL]
-#                 GALLERY text STILL_FRAMES n KEYS text... PREVIEW script [PICTURE script])
+#                 GALLERY text KEYS text... PREVIEW script [PICTURE script])
 #
 # Builds the program's code as the library NAME_code (so tests can call its
 # entry function) and the executable NAME, whose main is the host's: it reads
@@ -184,7 +195,7 @@ function(add_dos_program NAME)
     set(role test)
   endif()
   program_record(${NAME} ROLE ${role} KIND dos ENTRY ${ARG_ENTRY} DATA "${data}"
-    GALLERY "${ARG_GALLERY}" STILL_FRAMES "${ARG_STILL_FRAMES}" KEYS ${ARG_KEYS}
+    GALLERY "${ARG_GALLERY}" KEYS ${ARG_KEYS}
     PREVIEW "${ARG_PREVIEW}" PICTURE "${ARG_PICTURE}")
   add_library(${NAME}_code STATIC ${ARG_SOURCES})
   target_link_libraries(${NAME}_code PUBLIC platform_runtime ${ARG_LIBS})
@@ -196,6 +207,7 @@ function(add_dos_program NAME)
   endif()
   set(PROGRAM_NAME ${NAME})
   set(PROGRAM_ENTRY ${ARG_ENTRY})
+  program_keys_definition(PROGRAM_KEYS ${NAME})
   if(ARG_DATA)
     program_data_folder(${NAME} ${data})
     set(PROGRAM_DATA ${PAGEDEMOS_INSTALL_DATADIR}/${NAME})
@@ -215,7 +227,7 @@ function(add_dos_program NAME)
 endfunction()
 
 # add_windows_program(NAME ENTRY namespace::function HEADER header LIBS targets... DATA folder
-#                     GALLERY text STILL_FRAMES n KEYS text... PREVIEW script [PICTURE script])
+#                     GALLERY text KEYS text... PREVIEW script [PICTURE script])
 #
 # The same for a program of the windowed system (platform/host/run/programs.h):
 # the executable NAME, whose main is the host's, calls ENTRY (declared in
@@ -226,7 +238,7 @@ function(add_windows_program NAME)
                         "LIBS;${PAGEDEMOS_RECORD_LISTS}")
   set(data ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DATA})
   program_record(${NAME} ROLE demo KIND windows ENTRY ${ARG_ENTRY} HEADER ${ARG_HEADER} LIBS ${ARG_LIBS}
-    DATA ${data} GALLERY "${ARG_GALLERY}" STILL_FRAMES "${ARG_STILL_FRAMES}" KEYS ${ARG_KEYS}
+    DATA ${data} GALLERY "${ARG_GALLERY}" KEYS ${ARG_KEYS}
     PREVIEW "${ARG_PREVIEW}" PICTURE "${ARG_PICTURE}")
   if(EMSCRIPTEN)
     # The browser build: the program joins the one module of web/.
@@ -235,6 +247,7 @@ function(add_windows_program NAME)
   set(PROGRAM_NAME ${NAME})
   set(PROGRAM_ENTRY ${ARG_ENTRY})
   set(PROGRAM_DECLARATION "#include \"${ARG_HEADER}\"")
+  program_keys_definition(PROGRAM_KEYS ${NAME})
   program_data_folder(${NAME} ${data})
   set(PROGRAM_DATA ${PAGEDEMOS_INSTALL_DATADIR}/${NAME})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_program_main.cpp.in

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   constexpr int kBoxHeight = 200;
   const std::string path = fuzz::WriteScratchFile("preview.gif", data, size).string();
   std::string error;
-  const auto preview = gallery::Preview::Load(path, kBoxWidth, kBoxHeight, /*still_frames=*/2, error);
+  const auto preview = gallery::Preview::Load(path, kBoxWidth, kBoxHeight, error);
   if (!preview) {
     fuzz::Check(!error.empty(), "refused without a reason");
     return 0;
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 "a picture that does not fit the box");
     const double seconds = preview->frame_seconds(i);
     fuzz::Check(std::isfinite(seconds) && seconds >= 0, "a picture shown for no real time");
-    if (i < 2) fuzz::Check(seconds >= gallery::Preview::kStillSeconds, "a still not held");
+    if (preview->waits(i) || i == preview->frame_count() - 1)
+      fuzz::Check(seconds == gallery::Preview::kHeldSeconds, "a wait or the last not held");
     length += seconds;
   }
   fuzz::Check(std::abs(length - preview->length()) < 1e-6, "the length is not the sum of the pictures' times");

@@ -11,10 +11,6 @@ namespace gallery {
 struct ProgramEntry {
   std::string_view name;         // the executable in the gallery's own folder
   std::string_view description;  // one line, in the system font's characters
-  // The first `still_frames` pictures of the preview are ones the program
-  // waited on for a key; the preview holds each of them for a while, as a user
-  // would look at it, instead of the instant the recording gave it.
-  int still_frames = 0;
   // What the program's keys do, a "key: what it does" line each, for help screens.
   std::span<const std::string_view> keys;
 };

@@ -38,7 +38,25 @@ void DrawCentred(Surface& target, const Rect& rect, int y, const std::string& te
   DrawText(target, rect.left + std::max(0, (rect.right - rect.left - width) / 2), y, text, colour);
 }
 
+// The text cut short with "..." to fit `width` pixels.
+std::string FitToWidth(std::string text, int width) {
+  if (platform::forms::TextWidth(text) <= width) return text;
+  while (!text.empty() && platform::forms::TextWidth(text + "...") > width) text.pop_back();
+  return text + "...";
+}
+
 }  // namespace
+
+std::string KeysLine(const ProgramEntry& entry, int width) {
+  std::string texts = "Keys: ";
+  std::string names = "Keys: ";
+  for (std::size_t i = 0; i < entry.keys.size(); ++i) {
+    const std::string_view key = entry.keys[i];
+    texts += std::string(i == 0 ? "" : "; ") + std::string(key);
+    names += std::string(i == 0 ? "" : ", ") + std::string(key.substr(0, key.find(": ")));
+  }
+  return platform::forms::TextWidth(texts) <= width ? texts : FitToWidth(names, width);
+}
 
 std::vector<std::string> ChildArguments(const platform::host::Options& options) {
   std::vector<std::string> arguments;
@@ -49,6 +67,15 @@ std::vector<std::string> ChildArguments(const platform::host::Options& options) 
     arguments.push_back("--scale");
     arguments.push_back(std::to_string(options.scale));
   }
+  return arguments;
+}
+
+std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool full_screen) {
+  const auto start = std::remove_if(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+    return argument == "--fullscreen" || (full_screen && argument == "--window");
+  });
+  arguments.erase(start, arguments.end());
+  if (full_screen) arguments.insert(arguments.begin(), "--fullscreen");
   return arguments;
 }
 
@@ -63,11 +90,12 @@ bool IsRefused(std::string_view option) {
 
 }  // namespace
 
-std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                       platform::host::ProgramKeys keys) {
   platform::host::Options options;
   std::ostringstream common_usage;
   if (auto status = platform::host::CheckOptions(argc, argv, "gallery", options, common_usage, err)) {
-    if (*status == 0) out << GalleryUsageText();
+    if (*status == 0) out << GalleryUsageText(keys);
     return status;
   }
   const std::string* given[] = {&options.shot, &options.dump, &options.shots};
@@ -80,10 +108,10 @@ std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::o
   return std::nullopt;
 }
 
-std::string GalleryUsageText() {
+std::string GalleryUsageText(platform::host::ProgramKeys keys) {
   // Every program's text, less each refused option's line and the lines that
   // continue it (those that do not start a new option).
-  std::istringstream in(platform::host::UsageText("gallery"));
+  std::istringstream in(platform::host::UsageText("gallery", keys));
   std::string text;
   bool dropping = false;
   for (std::string line; std::getline(in, line);) {
@@ -195,7 +223,7 @@ void Gallery::LoadPreview() {
     return;
   }
   preview_ = Preview::Load(file.string(), kPreview.right - kPreview.left, kPreview.bottom - kPreview.top,
-                           entry.still_frames, preview_error_);
+                           preview_error_);
 }
 
 void Gallery::AnnounceStart() {
@@ -203,17 +231,21 @@ void Gallery::AnnounceStart() {
   status_ = "Running " + std::string(programs_[selected_].name) + "; the gallery goes on when it ends.";
 }
 
-void Gallery::StartSelected() {
+void Gallery::StartSelected(bool full_screen) {
   if (programs_.empty()) return;
   const std::string name(programs_[selected_].name);
-  const LaunchResult result = launcher_.Run(name, arguments_);
+  const LaunchResult result = launcher_.Run(name, ShowingNow(arguments_, full_screen));
   if (!result.started) {
     status_ = "Cannot start " + name + ": " + result.error;
   } else if (result.signal != 0) {
     status_ = name + " was ended by signal " + std::to_string(result.signal) + " (" + strsignal(result.signal) +
               ")";
   } else if (result.exit_status != 0) {
+    // The program's own line says why; it starts with the program's name.
+    std::string_view reason = result.reason;
+    if (reason.starts_with(name + ": ")) reason.remove_prefix(name.size() + 2);
     status_ = name + " ended with exit status " + std::to_string(result.exit_status);
+    if (!reason.empty()) status_ = FitToWidth(status_ + ": " + std::string(reason), kTextRight - kTextLeft);
   } else {
     status_.clear();
   }
@@ -239,7 +271,10 @@ void Gallery::Draw(double seconds) {
       picture_, {kPreview.left - 1, kPreview.top - 1, kPreview.right + 1, kPreview.bottom + 1}, kFrame);
   DrawPreview(seconds);
 
-  if (count > 0) DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
+  if (count > 0) {
+    DrawText(picture_, kTextLeft, kDescriptionTop, programs_[selected_].description, kText);
+    DrawText(picture_, kTextLeft, kKeysTop, KeysLine(programs_[selected_], kTextRight - kTextLeft), kDim);
+  }
   if (!status_.empty()) DrawText(picture_, kTextLeft, kStatusTop, status_, kStatus);
   DrawText(picture_, kTextLeft, kHelpTop, kHelp, kDim);
 }
@@ -310,7 +345,7 @@ void Gallery::RunChosen(platform::Machine& machine, double seconds) {
   AnnounceStart();
   Draw(seconds);
   Show(machine);
-  StartSelected();
+  StartSelected(machine.FullScreen());
   // Keys typed and clicks made meanwhile were not meant for the gallery,
   // and its window takes the keyboard back from the program's.
   machine.keyboard().Clear();

@@ -1,5 +1,5 @@
 // The gallery: a list of the programs with a recorded preview of the chosen
-// one and a line of what it shows. Up and Down choose (wrapping round), a
+// one, a line of what it shows and a line of its keys. Up and Down choose (wrapping round), a
 // letter jumps to the next program of that initial, Enter starts the program
 // and waits for it, Escape ends the gallery. It runs on the machine as a form
 // of its own size, so any host shows it: the window, or headless for tests.
@@ -22,18 +22,28 @@
 
 namespace gallery {
 
+// The line that names a program's keys: "Keys: " and the texts of its record,
+// "; " between them, or only the keys (what comes before each ": ") when the
+// texts are wider than `width` pixels; cut short with "..." if even those are.
+std::string KeysLine(const ProgramEntry& entry, int width);
+
 // The options a program started from the gallery gets: the gallery's way of
 // showing (--headless, --window, --fullscreen, --scale N), nothing else.
 std::vector<std::string> ChildArguments(const platform::host::Options& options);
+// Those arguments for a program started now, as the gallery's window is now:
+// with --fullscreen when the user has it on the full screen (in place of
+// --window, which excludes it), else without.
+std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool full_screen);
 
 // The gallery's options: those of every program but --shot, --dump and
 // --shots, which it refuses (its picture is gone when a run ends, so there is
 // nothing to write). Parses them as every program does; returns the exit
 // status when the run ends here: 0 after --help (the gallery's usage text on
 // `out`), 2 after a bad option (the reason and a pointer to --help on `err`).
-std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                       platform::host::ProgramKeys keys = {});
 // The usage text of the gallery: every program's, without the refused options.
-std::string GalleryUsageText();
+std::string GalleryUsageText(platform::host::ProgramKeys keys = {});
 
 class Gallery {
  public:
@@ -42,10 +52,11 @@ class Gallery {
   // Where the parts lie on the picture.
   static constexpr platform::forms::Rect kList{16, 40, 288, 300};
   static constexpr int kRowHeight = 20;
-  static constexpr platform::forms::Rect kPreview{304, 40, 624, 240};
-  static constexpr int kDescriptionTop = 312;
-  static constexpr int kStatusTop = 340;
-  static constexpr int kHelpTop = 372;
+  static constexpr platform::forms::Rect kPreview{304, 40, 624, 280};  // 4:3
+  static constexpr int kDescriptionTop = 308;
+  static constexpr int kKeysTop = 326;
+  static constexpr int kStatusTop = 348;
+  static constexpr int kHelpTop = 376;
   static constexpr int kTextLeft = 16;
   static constexpr int kTextRight = 624;
 
@@ -66,8 +77,9 @@ class Gallery {
 
   // The status line while the chosen program runs.
   void AnnounceStart();
-  // Starts the chosen program and waits for it; the status line tells how it went.
-  void StartSelected();
+  // Starts the chosen program, full screen if the gallery is, and waits for
+  // it; the status line tells how it went.
+  void StartSelected(bool full_screen = false);
 
   int selected() const { return selected_; }
   const std::string& status() const { return status_; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -25,11 +26,12 @@ const std::string kUpChars("\0H", 2);
 const std::string kDownChars("\0P", 2);
 const std::string kLeftChars("\0K", 2);
 
-LaunchResult Started(int exit_status = 0, int signal = 0) {
+LaunchResult Started(int exit_status = 0, int signal = 0, std::string reason = "") {
   LaunchResult result;
   result.started = true;
   result.exit_status = exit_status;
   result.signal = signal;
+  result.reason = std::move(reason);
   return result;
 }
 
@@ -133,12 +135,31 @@ TEST(Choosing, APressChoosesARowADoubleClickStartsItTheWheelMoves) {
   EXPECT_TRUE(launcher.calls.empty());
 }
 
-TEST(Catalogue, EveryProgramHasAnExecutableAndADescriptionThatFitsOnItsLine) {
+TEST(Catalogue, EveryProgramHasAnExecutableADescriptionAndItsKeysThatFitOnTheirLines) {
+  constexpr int kLine = Gallery::kTextRight - Gallery::kTextLeft;
   for (const ProgramEntry& entry : Programs()) {
     SCOPED_TRACE(std::string(entry.name));
     EXPECT_TRUE(fs::exists(fs::path(PAGEDEMOS_BINARY_DIR) / "bin" / entry.name));
-    EXPECT_LE(Gallery::kTextLeft + platform::forms::TextWidth(entry.description), Gallery::kTextRight);
+    EXPECT_LE(platform::forms::TextWidth(entry.description), kLine);
+    const std::string keys = KeysLine(entry, kLine);
+    EXPECT_LE(platform::forms::TextWidth(keys), kLine) << keys;
+    ASSERT_FALSE(entry.keys.empty());
+    for (const std::string_view key : entry.keys) {
+      EXPECT_NE(keys.find(key.substr(0, key.find(": "))), std::string::npos) << keys << " names no " << key;
+    }
   }
+}
+
+// The texts whole where they fit, else the keys alone, else those cut short.
+TEST(Catalogue, TheKeysLineGivesWhatFits) {
+  constexpr std::string_view kKeys[] = {"w: steps forward", "Esc: ends"};
+  const ProgramEntry entry{"walk", "", kKeys};
+  const std::string whole = "Keys: w: steps forward; Esc: ends";
+  const int wide = platform::forms::TextWidth(whole);
+  EXPECT_EQ(KeysLine(entry, wide), whole);
+  EXPECT_EQ(KeysLine(entry, wide - 1), "Keys: w, Esc");
+  const std::string cut = KeysLine(entry, platform::forms::TextWidth("Keys: w, E..."));
+  EXPECT_EQ(cut, "Keys: w, E...");
 }
 
 TEST(ChildArguments, OnlyTheWayOfShowingIsPassedOn) {
@@ -198,8 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GalleryOptions, TheUsageTextOffersNoPictureOutputs) {
   const char* argv[] = {"gallery", "--help"};
   std::ostringstream out, err;
-  EXPECT_EQ(CheckGalleryOptions(2, argv, out, err), 0);
-  EXPECT_EQ(out.str(), GalleryUsageText());
+  constexpr std::string_view kGalleryKeys[] = {"Enter: starts", "Esc: ends"};
+  EXPECT_EQ(CheckGalleryOptions(2, argv, out, err, kGalleryKeys), 0);
+  EXPECT_EQ(out.str(), GalleryUsageText(kGalleryKeys));
+  // The gallery's own keys and the window's follow the options.
+  EXPECT_NE(out.str().find("keys of gallery:\n  Enter: starts\n  Esc: ends\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("F1: shows the help"), std::string::npos);
   const std::string text = out.str();
   for (const char* refused : {"--shot", "--dump", "--shots", "for a key, and at the end"}) {
     EXPECT_EQ(text.find(refused), std::string::npos) << refused;
@@ -231,6 +256,8 @@ TEST(GalleryOptions, ABadOptionRunsNothing) {
 // The test machine's host, its clock moved on by 1/64 s a keyboard read as its
 // timer is: the gallery's previews play on the machine's clock.
 struct TickingHost : platform::TestHost {
+  bool full_screen = false;  // the user has the window on the full screen
+  bool FullScreen() const override { return full_screen; }
   void CollectKeys(platform::KeyboardBuffer& buffer, platform::KeyRead read, const platform::Frame& shown,
                    platform::MachineClock& clock) override {
     clock.AdvanceTo(clock.now() + platform::kNanosecondsPerSecond / 64);
@@ -269,6 +296,36 @@ TEST(Starting, EnterStartsTheChosenProgramAndTheChoiceStaysAfterwards) {
   EXPECT_EQ(s.gallery.status(), "");
   // Escape ended the run; the machine no longer shows the gallery's picture.
   EXPECT_EQ(s.machine.CurrentFrame().kind, platform::FrameKind::kText);
+}
+
+// A program started while the gallery is on the full screen (Alt+Enter, or
+// --fullscreen) opens on the full screen; started from a window, in a window.
+TEST(Starting, AProgramOpensOnTheFullScreenWhenTheGalleryIsOnIt) {
+  using namespace platform::keys;
+  Session s;  // the gallery was started with --window
+  s.launcher.during = [&s] { s.host.full_screen = !s.host.full_screen; };  // Alt+Enter meanwhile
+  s.host.full_screen = true;
+  s.Run({kEnter, kEnter, kEscape});
+  ASSERT_EQ(s.launcher.calls.size(), 2u);
+  EXPECT_EQ(s.launcher.calls[0].arguments, std::vector<std::string>{"--fullscreen"});
+  EXPECT_EQ(s.launcher.calls[1].arguments, std::vector<std::string>{"--window"});
+}
+
+TEST(ChildArguments, ShowingNowFollowsTheFullScreen) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V given;
+    bool full_screen;
+    V now;
+  };
+  for (const Case& c : {Case{{}, true, {"--fullscreen"}}, Case{{}, false, {}},
+                        Case{{"--window", "--scale", "2"}, true, {"--fullscreen", "--scale", "2"}},
+                        Case{{"--window", "--scale", "2"}, false, {"--window", "--scale", "2"}},
+                        Case{{"--fullscreen"}, true, {"--fullscreen"}}, Case{{"--fullscreen"}, false, {}},
+                        Case{{"--headless"}, false, {"--headless"}}}) {
+    EXPECT_EQ(ShowingNow(c.given, c.full_screen), c.now)
+        << testing::PrintToString(c.given) << (c.full_screen ? " on the full screen" : " in a window");
+  }
 }
 
 TEST(Starting, KeysTypedWhileAProgramRunsAreDropped) {
@@ -324,22 +381,49 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"NotStarted", NotStarted("No such file or directory"),
                     "Cannot start backstage_fast: No such file or directory"},
         OutcomeCase{"Failed", Started(1), "backstage_fast ended with exit status 1"},
+        OutcomeCase{"FailedWithItsReason", Started(1, 0, "backstage_fast: cannot write x.gif: Disk full"),
+                    "backstage_fast ended with exit status 1: cannot write x.gif: Disk full"},
+        OutcomeCase{"FailedWithAReasonOfItsOwnWords", Started(3, 0, "out of memory"),
+                    "backstage_fast ended with exit status 3: out of memory"},
+        OutcomeCase{"EndedWellWithLinesOnStandardError", Started(0, 0, "a warning"), ""},
         OutcomeCase{"Killed", Started(0, 9), "backstage_fast was ended by signal 9 (Killed)"},
         OutcomeCase{"Ended", Started(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A reason too long for the line is cut short to fit it.
+TEST(Outcome, ALongReasonIsCutToTheLine) {
+  using namespace platform::keys;
+  Session s;
+  s.launcher.answer = Started(1, 0, "backstage: " + std::string(200, 'x'));
+  s.Run({kEnter, kEscape});
+  const std::string& status = s.gallery.status();
+  EXPECT_TRUE(status.starts_with("backstage ended with exit status 1: xxx")) << status;
+  EXPECT_TRUE(status.ends_with("x...")) << status;
+  EXPECT_LE(platform::forms::TextWidth(status), Gallery::kTextRight - Gallery::kTextLeft);
+  EXPECT_GT(platform::forms::TextWidth(status + "x"), Gallery::kTextRight - Gallery::kTextLeft - 20);
+}
+
 // --- Previews ----------------------------------------------------------------
 
-// Records RGB565 pictures into a GIF, each shown at the given second.
-void RecordGif(const fs::path& path, const std::vector<std::pair<Surface, double>>& pictures) {
+// A picture of a recording: shown from the given second, and whether the
+// program waited for a key at it.
+struct Shown {
+  Surface picture;
+  double seconds = 0;
+  bool waits = false;
+};
+
+// Records RGB565 pictures into a GIF as the recorder of a run does.
+void RecordGif(const fs::path& path, const std::vector<Shown>& pictures) {
   platform::host::GifRecorder recorder(path.string());
-  for (const auto& [picture, seconds] : pictures) {
+  for (const Shown& shown : pictures) {
     platform::Frame frame;
     frame.kind = platform::FrameKind::kRgb565;
-    frame.rgb565 = picture.data();
-    frame.width = picture.width();
-    frame.height = picture.height();
-    recorder.Add(frame, seconds);
+    frame.rgb565 = shown.picture.data();
+    frame.width = shown.picture.width();
+    frame.height = shown.picture.height();
+    recorder.Add(frame, shown.seconds);
+    if (shown.waits) recorder.MarkWait();
   }
   std::string error;
   ASSERT_TRUE(recorder.Finish(error)) << error;
@@ -351,52 +435,73 @@ Surface Filled(int width, int height, uint16_t colour) {
   return surface;
 }
 
-TEST(Preview, PlaysThePicturesInALoopAndHoldsTheStills) {
+// The recording's pace, but the waits for a key and the last picture held.
+TEST(Preview, PlaysThePicturesInALoopAndHoldsTheWaitsAndTheLast) {
   TestFolder folder("gallery_");
   const uint16_t red = platform::forms::Rgb565(255, 0, 0);
   const uint16_t green = platform::forms::Rgb565(0, 255, 0);
-  Surface third = Filled(320, 200, green);
-  third.Pixel(10, 20) = red;
-  RecordGif(folder.path() / "p.gif",
-            {{Filled(320, 200, red), 0.0}, {Filled(320, 200, green), 0.5}, {third, 0.75}});
+  const uint16_t blue = platform::forms::Rgb565(0, 0, 255);
+  Surface fourth = Filled(320, 200, green);
+  fourth.Pixel(10, 20) = red;
+  RecordGif(folder.path() / "p.gif", {{Filled(320, 200, red), 0.0},
+                                      {Filled(320, 200, blue), 0.5, /*waits=*/true},
+                                      {Filled(320, 200, green), 3.5},
+                                      {fourth, 3.75}});
   std::string error;
-  auto preview = Preview::Load((folder.path() / "p.gif").string(), 320, 200, /*still_frames=*/1, error);
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 320, 200, error, Preview::Shape::kPixels);
   ASSERT_TRUE(preview) << error;
-  ASSERT_EQ(preview->frame_count(), 3);
-  EXPECT_DOUBLE_EQ(preview->frame_seconds(0), Preview::kStillSeconds);  // recorded for 0.5 s
-  EXPECT_DOUBLE_EQ(preview->frame_seconds(1), 0.25);
+  ASSERT_EQ(preview->frame_count(), 4);
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(0), 0.5) << "not held: the program showed it 0.5 s";
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(1), Preview::kHeldSeconds) << "a wait of 3 s";
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(2), 0.25);
+  EXPECT_DOUBLE_EQ(preview->frame_seconds(3), Preview::kHeldSeconds) << "the last";
+  EXPECT_EQ(std::vector<bool>({preview->waits(0), preview->waits(1), preview->waits(2), preview->waits(3)}),
+            std::vector<bool>({false, true, false, false}));
   // Each picture whole, though the recording stored only what changed.
   EXPECT_EQ(preview->frame(0).Pixel(319, 199), red);
-  EXPECT_EQ(preview->frame(1).Pixel(10, 20), green);
-  EXPECT_EQ(preview->frame(2).Pixel(10, 20), red);
-  EXPECT_EQ(preview->frame(2).Pixel(11, 20), green);
+  EXPECT_EQ(preview->frame(2).Pixel(10, 20), green);
+  EXPECT_EQ(preview->frame(3).Pixel(10, 20), red);
+  EXPECT_EQ(preview->frame(3).Pixel(11, 20), green);
   const double length = preview->length();
-  EXPECT_DOUBLE_EQ(length, 1.5 + 0.25 + preview->frame_seconds(2));
+  EXPECT_DOUBLE_EQ(length, 0.5 + 2 + 0.25 + 2);
   for (auto [seconds, frame] : std::vector<std::pair<double, int>>{
-           {0, 0}, {1.49, 0}, {1.51, 1}, {1.76, 2}, {length + 0.1, 0}, {length + 1.6, 1}}) {
+           {0, 0}, {0.49, 0}, {0.51, 1}, {2.49, 1}, {2.51, 2}, {2.76, 3}, {length + 0.1, 0}, {length + 0.6, 1}}) {
     EXPECT_EQ(preview->FrameAt(seconds), frame) << seconds;
   }
 }
 
-TEST(Preview, PicturesAreFittedToTheBox) {
+// A preview shows the PC's 320 x 200 at 4:3, as the monitor and the window
+// do; 640 x 480 is 4:3 already; the gallery's own recording keeps its shape.
+TEST(Preview, PicturesAreFittedToTheBoxAtTheirShape) {
   TestFolder folder("gallery_");
   // Black with the right half white, so that any fit shows the corners.
-  Surface picture(320, 200);
-  const uint16_t white = platform::forms::Rgb565(255, 255, 255);
-  platform::forms::FillRect(picture, {160, 0, 320, 200}, white);
-  RecordGif(folder.path() / "p.gif", {{picture, 0.0}});
+  auto half_white = [](int width, int height) {
+    Surface picture(width, height);
+    platform::forms::FillRect(picture, {width / 2, 0, width, height}, platform::forms::Rgb565(255, 255, 255));
+    return picture;
+  };
+  using S = Preview::Shape;
   struct Fit {
+    int picture_width, picture_height;
+    S shape;
     int box_width, box_height, width, height;
   };
-  for (const Fit& f : {Fit{320, 200, 320, 200}, Fit{640, 480, 640, 400}, Fit{160, 200, 160, 100},
-                       Fit{100, 100, 100, 62}}) {
+  for (const Fit& f : {Fit{320, 200, S::kMonitor, 320, 240, 320, 240}, Fit{320, 200, S::kMonitor, 640, 480, 640, 480},
+                       Fit{320, 200, S::kMonitor, 320, 200, 266, 200}, Fit{320, 200, S::kMonitor, 100, 100, 100, 75},
+                       Fit{640, 480, S::kMonitor, 320, 240, 320, 240}, Fit{320, 200, S::kPixels, 320, 200, 320, 200},
+                       Fit{320, 200, S::kPixels, 640, 480, 640, 400}, Fit{320, 200, S::kPixels, 160, 200, 160, 100},
+                       Fit{320, 200, S::kPixels, 100, 100, 100, 62}}) {
+    SCOPED_TRACE(testing::Message() << f.picture_width << "x" << f.picture_height << " into " << f.box_width << "x"
+                                    << f.box_height << (f.shape == S::kMonitor ? " at 4:3" : ""));
+    const fs::path gif = folder.path() / "p.gif";
+    RecordGif(gif, {{half_white(f.picture_width, f.picture_height), 0.0}});
     std::string error;
-    auto preview = Preview::Load((folder.path() / "p.gif").string(), f.box_width, f.box_height, 0, error);
+    auto preview = Preview::Load(gif.string(), f.box_width, f.box_height, error, f.shape);
     ASSERT_TRUE(preview) << error;
-    EXPECT_EQ(preview->frame(0).width(), f.width) << f.box_width << "x" << f.box_height;
-    EXPECT_EQ(preview->frame(0).height(), f.height) << f.box_width << "x" << f.box_height;
+    EXPECT_EQ(preview->frame(0).width(), f.width);
+    EXPECT_EQ(preview->frame(0).height(), f.height);
     EXPECT_EQ(preview->frame(0).Pixel(0, 0), 0);
-    EXPECT_EQ(preview->frame(0).Pixel(f.width - 1, f.height - 1), white);
+    EXPECT_EQ(preview->frame(0).Pixel(f.width - 1, f.height - 1), platform::forms::Rgb565(255, 255, 255));
   }
 }
 
@@ -411,11 +516,11 @@ TEST(Preview, FilesThatAreNoGifGiveAReasonNotACrash) {
   for (const auto& [name, content] : files) {
     std::ofstream(folder.path() / name, std::ios::binary) << content;
     std::string error;
-    EXPECT_FALSE(Preview::Load((folder.path() / name).string(), 320, 200, 0, error)) << name;
+    EXPECT_FALSE(Preview::Load((folder.path() / name).string(), 320, 200, error)) << name;
     EXPECT_NE(error, "") << name;
   }
   std::string error;
-  EXPECT_FALSE(Preview::Load((folder.path() / "missing.gif").string(), 320, 200, 0, error));
+  EXPECT_FALSE(Preview::Load((folder.path() / "missing.gif").string(), 320, 200, error));
   EXPECT_NE(error, "");
 }
 
@@ -440,12 +545,13 @@ TEST(Preview, TheGalleryShowsThePreviewOfTheChosenProgram) {
 }
 
 // In the run, the preview is read once the choice rests and then plays in
-// time: stamp's pictures are stills, held Preview::kStillSeconds each.
+// time: stamp's first picture is a wait for a key and its second the last,
+// each held Preview::kHeldSeconds.
 TEST(Preview, TheRunPlaysThePreviewOnceTheChoiceRests) {
   TestFolder folder("gallery_");
   const uint16_t blue = platform::forms::Rgb565(0, 0, 255);
   const uint16_t red = platform::forms::Rgb565(255, 0, 0);
-  RecordGif(folder.path() / "stamp.gif", {{Filled(320, 200, blue), 0.0}, {Filled(320, 200, red), 0.02}});
+  RecordGif(folder.path() / "stamp.gif", {{Filled(320, 200, blue), 0.0, true}, {Filled(320, 200, red), 0.02}});
   const platform::Key nothing = platform::keys::Function(1);  // a key the gallery passes over: 1/64 s
   auto shown_after = [&](int reads) {
     Session s(folder.path());
@@ -456,14 +562,13 @@ TEST(Preview, TheRunPlaysThePreviewOnceTheChoiceRests) {
     // The last picture drawn, the one shown when Escape came.
     return s.gallery.picture().Pixel(Gallery::kPreview.left, Gallery::kPreview.top);
   };
-  std::string error;
-  const auto preview = Preview::Load((folder.path() / "stamp.gif").string(), 320, 200, 3, error);
-  ASSERT_TRUE(preview) << error;
   const int delay_reads = static_cast<int>(Gallery::kPreviewDelay * 64) + 1;
+  const int held_reads = static_cast<int>(Preview::kHeldSeconds * 64);
   EXPECT_EQ(shown_after(delay_reads - 2), 0) << "not read yet: a black box";
   EXPECT_EQ(shown_after(delay_reads + 2), blue);
-  EXPECT_EQ(shown_after(delay_reads + static_cast<int>(Preview::kStillSeconds * 64) + 4), red);
-  EXPECT_EQ(shown_after(delay_reads + static_cast<int>(preview->length() * 64) + 4), blue) << "a loop";
+  EXPECT_EQ(shown_after(delay_reads + held_reads - 4), blue);
+  EXPECT_EQ(shown_after(delay_reads + held_reads + 4), red);
+  EXPECT_EQ(shown_after(delay_reads + 2 * held_reads + 4), blue) << "a loop";
 }
 
 // Writes a GIF with giflib's own encoder: a 4 x 8 screen with a map of four
@@ -547,7 +652,7 @@ TEST(Preview, InterlacedRowsLocalMapsTransparencyAndDisposalAreDrawnAsTheFormatS
   WriteGif(folder.path() / "p.gif", {first, interlaced, local, last});
 
   std::string error;
-  auto preview = Preview::Load((folder.path() / "p.gif").string(), 4, 8, 0, error);
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 4, 8, error, Preview::Shape::kPixels);
   ASSERT_TRUE(preview) << error;
   ASSERT_EQ(preview->frame_count(), 4);
   auto column = [&](int frame, int x) {
@@ -643,7 +748,7 @@ TEST(Preview, TheRunOfCodesDecodesAsAPictureOfColourZero) {
   TestFolder folder("gallery_");
   GifBytes(300, 200).Image(0, 0, 300, 200, 60000).Image(10, 10, 1, 1, 1).Write(folder.path() / "p.gif");
   std::string error;
-  auto preview = Preview::Load((folder.path() / "p.gif").string(), 300, 200, 0, error);
+  auto preview = Preview::Load((folder.path() / "p.gif").string(), 300, 200, error);
   ASSERT_TRUE(preview) << error;
   EXPECT_EQ(preview->frame_count(), 2);
 }
@@ -652,6 +757,9 @@ struct RefusedCase {
   const char* name;
   GifBytes file;
   std::string reason;
+  // A screen of one pixel's width is shown as large as the box at 4:3, and
+  // too many of those to keep come before too many images.
+  Preview::Shape shape = Preview::Shape::kMonitor;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
@@ -665,14 +773,15 @@ TEST_P(RefusedPreviewTest, GivesNoPreviewWithTheReason) {
   TestFolder folder("gallery_");
   c.file.Write(folder.path() / "backstage.gif");
   std::string error;
-  EXPECT_FALSE(Preview::Load((folder.path() / "backstage.gif").string(), 320, 200, 0, error));
+  const platform::forms::Rect box = Gallery::kPreview;
+  EXPECT_FALSE(Preview::Load((folder.path() / "backstage.gif").string(), box.right - box.left,
+                             box.bottom - box.top, error, c.shape));
   EXPECT_EQ(error, c.reason);
 
   Session s(folder.path());
   EXPECT_FALSE(s.gallery.preview());
   s.Run({platform::keys::kEscape});
   const Surface& picture = s.gallery.picture();
-  const platform::forms::Rect box = Gallery::kPreview;
   int lit = 0;
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) lit += picture.Pixel(x, y) != 0;
@@ -695,10 +804,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "no picture of a usable size"},
         RefusedCase{"NoImage", GifBytes(320, 200), "no image in the file"},
         RefusedCase{"ShortData", GifBytes(320, 200).Image(0, 0, 320, 200, 1000), "Image EOF detected before image complete"},
-        RefusedCase{"ManyImages", GifBytes(1, 2048).Image(0, 0, 1, 1, 1, 1001), "more than 1000 images"},
+        RefusedCase{"ManyImages", GifBytes(1, 2048).Image(0, 0, 1, 1, 1, 1001), "more than 1000 images",
+                    Preview::Shape::kPixels},
         RefusedCase{"ManyPixels", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 17),
                     "too many pixels to decode"},
-        RefusedCase{"ManyPictures", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 300), "too many pictures to keep"}),
+        RefusedCase{"ManyPictures", GifBytes(320, 200).Image(0, 0, 1, 1, 1, 500), "too many pictures to keep"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The gallery executable, headless, starting with a hostile preview for its
@@ -733,6 +843,147 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"LargeFrames", GifBytes(2048, 2048).Image(0, 0, 2048, 2048, 2048 * 2048, 40)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Every preview as the gallery plays it -------------------------------------
+
+// A field of a program's line in the build's list of programs (programs.tsv:
+// a header "# name role ...", then a line a program, tab-separated).
+std::string ListedField(std::string_view name, std::string_view field) {
+  std::ifstream list(fs::path(PAGEDEMOS_BINARY_DIR) / "programs.tsv");
+  auto fields = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+    return out;
+  };
+  std::string line;
+  std::getline(list, line);
+  const std::vector<std::string> header = fields(line.substr(line.find_first_not_of("# ")));
+  const auto column = std::find(header.begin(), header.end(), field) - header.begin();
+  while (std::getline(list, line)) {
+    const std::vector<std::string> values = fields(line);
+    if (!values.empty() && values[0] == name && column < static_cast<std::ptrdiff_t>(values.size()))
+      return values[column];
+  }
+  ADD_FAILURE() << "no " << field << " of " << name << " in programs.tsv";
+  return "";
+}
+
+// A recording as a plain reader sees it, not the gallery's: each image's delay,
+// whether the recorder marked it as a wait for a key, and the picture it
+// completes, three bytes a pixel.
+struct RecordedImage {
+  double seconds = 0;
+  bool marked = false;
+  std::vector<uint8_t> rgb;
+};
+
+std::vector<RecordedImage> ReadRecording(const fs::path& path) {
+  std::vector<RecordedImage> images;
+  int code = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+  if (!gif || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << "cannot read " << path;
+    if (gif) DGifCloseFile(gif, &code);
+    return images;
+  }
+  const std::string_view mark = platform::host::kWaitForKeyExtension;
+  std::vector<uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight * 3, 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    RecordedImage recorded;
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    recorded.seconds = control.DelayTime / 100.0;
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      recorded.marked |= block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == int(mark.size()) &&
+                         std::string_view(reinterpret_cast<const char*>(block.Bytes), mark.size()) == mark;
+    }
+    const GifImageDesc& desc = image.ImageDesc;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    for (int y = 0; y < desc.Height; ++y) {
+      for (int x = 0; x < desc.Width; ++x) {
+        const GifColorType& c = map->Colors[image.RasterBits[y * desc.Width + x]];
+        uint8_t* at = &canvas[(static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3];
+        at[0] = c.Red, at[1] = c.Green, at[2] = c.Blue;
+      }
+    }
+    recorded.rgb = canvas;
+    images.push_back(std::move(recorded));
+  }
+  DGifCloseFile(gif, &code);
+  return images;
+}
+
+// A raw picture of --shots in 8-bit colours, as a display shows it.
+std::vector<uint8_t> RgbOfRaw(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> rgb;
+  for (std::size_t i = 0; i < kPictureBytes; ++i) {
+    for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(raw.at(kPictureBytes + raw[i] * 3u + c)));
+  }
+  return rgb;
+}
+
+// Each program run headless with its preview's keys, recording itself and
+// writing --shots (the pictures at which it waits for a key, then its end):
+// the gallery plays the build's preview of it at the recorded pace, holding
+// only the pictures of the waits, each the whole picture the program waited
+// at, and the last, 2 s each, every picture fitted at 4:3.
+TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramShowsIt) {
+  const platform::forms::Rect box = Gallery::kPreview;
+  for (const ProgramEntry& entry : Programs()) {
+    const std::string name(entry.name);
+    SCOPED_TRACE(name);
+    TestFolder folder("gallery_");
+    const fs::path own = folder.path() / "own.gif";
+    const fs::path shots = folder.path() / "shots";
+    const fuzz::ProgramResult run = fuzz::RunProgram(
+        name, {"--headless", "--keys", ListedField(name, "preview"), "--record", own.string(), "--shots",
+               shots.string()},
+        60);
+    ASSERT_EQ(run.Describe(), "exit status 0") << run.error_output;
+    const std::vector<RecordedImage> recorded = ReadRecording(own);
+    std::vector<std::vector<uint8_t>> waits;  // every shot but the end's
+    for (int shot = 0; fs::exists(shots / (std::to_string(1000 + shot).substr(1) + ".raw")); ++shot) {
+      std::ifstream in(shots / (std::to_string(1000 + shot).substr(1) + ".raw"), std::ios::binary);
+      waits.push_back(RgbOfRaw({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}));
+    }
+    if (!waits.empty()) waits.pop_back();
+
+    std::string error;
+    const fs::path played = fs::path(PAGEDEMOS_BINARY_DIR) / "share/pagedemos/gallery" / (name + ".gif");
+    const auto preview = Preview::Load(played.string(), box.right - box.left, box.bottom - box.top, error);
+    ASSERT_TRUE(preview) << error;
+    ASSERT_EQ(preview->frame_count(), static_cast<int>(recorded.size())) << "the build's preview is another run";
+    std::size_t next_wait = 0;
+    for (int i = 0; i < preview->frame_count(); ++i) {
+      SCOPED_TRACE(testing::Message() << "picture " << i << " of " << preview->frame_count());
+      EXPECT_EQ(preview->frame(i).width(), box.right - box.left);
+      EXPECT_EQ(preview->frame(i).height(), box.bottom - box.top);
+      EXPECT_EQ(preview->waits(i), recorded[i].marked);
+      const bool last = i == preview->frame_count() - 1;
+      if (preview->waits(i) || last) {
+        EXPECT_DOUBLE_EQ(preview->frame_seconds(i), Preview::kHeldSeconds);
+      } else {
+        EXPECT_LE(preview->frame_seconds(i), recorded[i].seconds) << "held longer than the program showed it";
+      }
+      if (!preview->waits(i)) continue;
+      ASSERT_LT(next_wait, waits.size()) << "held as a wait, but the program did not wait there";
+      EXPECT_TRUE(recorded[i].rgb == waits[next_wait]) << "not the picture of wait " << next_wait;
+      ++next_wait;
+    }
+    EXPECT_EQ(next_wait, waits.size()) << "waits of the program that the preview does not hold";
+  }
+}
+
+// maze_window's preview ends in its most telling view: 640 x 480 with the map.
+TEST(EveryPreview, MazeWindowsShowsItsViewWithTheMap) {
+  const std::vector<RecordedImage> recorded =
+      ReadRecording(fs::path(PAGEDEMOS_BINARY_DIR) / "share/pagedemos/gallery/maze_window.gif");
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded.back().rgb.size(), 640u * 480 * 3);
+}
+
 // --- The real launcher --------------------------------------------------------
 
 const fs::path kBin = fs::path(PAGEDEMOS_BINARY_DIR) / "bin";
@@ -750,6 +1001,37 @@ TEST(SpawnLauncher, RunsAProgramOfItsFolderWithTheArgumentsAsGiven) {
   result = launcher.Run("blank", {"--no-such-option"});
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.exit_status, 2);
+}
+
+// A program that fails: its one line on standard error is the reason, and
+// the gallery's own standard error still gets it.
+TEST(SpawnLauncher, TheLastLineOnStandardErrorIsTheReason) {
+  TestFolder folder("gallery_");
+  std::ofstream(folder.path() / "Map.dat") << "1,1,x\n";  // a map with text in it
+  SpawnLauncher launcher(kBin, nullptr);
+  testing::internal::CaptureStderr();
+  LaunchResult result = launcher.Run("maze_window", {"--headless", "--data", folder.path().string(), "--keys", "enter"});
+  const std::string passed_on = testing::internal::GetCapturedStderr();
+  const std::string line = "maze_window: Bad number: " + folder.path().string() + "\\Map.dat";
+  EXPECT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.reason, line);
+  EXPECT_EQ(passed_on, line + "\n");
+
+  // Of several lines the last, also without a line break at its end; one that
+  // writes nothing has none.
+  for (const auto& [script, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"printf 'first\\nsecond\\n\\n' >&2; exit 4", "second"},
+           {"printf 'one\\nlast' >&2; exit 4", "last"},
+           {"head -c 300000 /dev/zero | tr '\\0' y >&2; echo >&2; echo end >&2; exit 4", "end"},
+           {"exit 4", ""}}) {
+    SpawnLauncher shell("/bin", nullptr);
+    testing::internal::CaptureStderr();
+    result = shell.Run("sh", {"-c", script});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.exit_status, 4) << script;
+    EXPECT_EQ(result.reason, reason) << script;
+  }
 }
 
 TEST(SpawnLauncher, AProgramThatIsNotThereIsNotStarted) {
@@ -824,7 +1106,7 @@ TEST(WholeRun, StartsTheProgramsBesideItAndTellsWhichCannotStart) {
   EXPECT_EQ(expected.size(), 4u);  // probe's run left the picture as it was
 
   std::string error;
-  auto recorded = Preview::Load(gif.string(), Gallery::kWidth, Gallery::kHeight, 0, error);
+  auto recorded = Preview::Load(gif.string(), Gallery::kWidth, Gallery::kHeight, error, Preview::Shape::kPixels);
   ASSERT_TRUE(recorded) << error;
   std::vector<Surface> shown;
   for (int i = 0; i < recorded->frame_count(); ++i) add(shown, recorded->frame(i));

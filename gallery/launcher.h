@@ -13,6 +13,7 @@ struct LaunchResult {
   int exit_status = 0;   // when it ended by itself
   int signal = 0;        // when a signal ended it (then exit_status is meaningless)
   std::string error;
+  std::string reason;    // the last line it wrote to standard error, if any: why it failed
 };
 
 class Launcher {
@@ -23,7 +24,9 @@ class Launcher {
 };
 
 // Starts the executables of a folder as child processes (posix_spawn, no
-// shell) and waits for them. While it waits, `idle` is called again and again
+// shell) and waits for them. The child's standard error comes through a pipe:
+// it is passed on to the gallery's own as it comes, and its last line is the
+// result's reason. While it waits, `idle` is called again and again
 // (it sleeps a little itself, and keeps the caller's window drawn); when
 // `idle` throws, the child is ended (SIGTERM) and waited for, and then the
 // exception is passed on, never leaving a child running or unwaited.

@@ -4,12 +4,13 @@
 #include <iostream>
 
 #include "gallery/gallery.h"
+#include "gallery_keys.h"
 #include "platform/host/desktop/program_main.h"
 #include "platform/host/run/program_files.h"
 
 int main(int argc, char** argv) {
   using platform::host::Options;
-  if (auto status = gallery::CheckGalleryOptions(argc, argv, std::cout, std::cerr)) return *status;
+  if (auto status = gallery::CheckGalleryOptions(argc, argv, std::cout, std::cerr, gallery::kKeys)) return *status;
   return platform::host::RunProgram(
       argc, argv, "gallery", GALLERY_PREVIEWS_DIR, [](platform::Machine& machine, const Options& options) {
         std::filesystem::path folder = platform::host::ExecutableFolder();
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
         gallery::SpawnLauncher launcher(folder, [&machine] { machine.Idle(); });
         gallery::Gallery gallery(gallery::Programs(), launcher, options.data, gallery::ChildArguments(options));
         gallery.Run(machine);
-      });
+      },
+      gallery::kKeys);
 }

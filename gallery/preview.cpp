@@ -6,9 +6,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/host/formats/gif_recorder.h"
 
 namespace gallery {
 
@@ -23,7 +27,7 @@ using platform::forms::Surface;
 constexpr int kMaxSide = 2048;                             // of the screen (8 MiB as a canvas)
 constexpr int kMaxImages = 1000;
 constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;    // all images together
-constexpr int64_t kMaxStoredBytes = int64_t{32} << 20;     // the fitted pictures kept
+constexpr int64_t kMaxStoredBytes = int64_t{64} << 20;     // the fitted pictures kept
 
 struct GifCloser {
   void operator()(GifFileType* gif) const {
@@ -38,7 +42,7 @@ std::string GifReason(int code) {
   return text ? text : "unknown error";
 }
 
-// The size of a picture of width x height fitted into the box.
+// The size at which a picture of the shape width x height fits into the box.
 void FitInto(int width, int height, int box_width, int box_height, int& fit_width, int& fit_height) {
   int times = std::min(box_width / width, box_height / height);
   if (times >= 1) {
@@ -61,15 +65,24 @@ GraphicsControlBlock NoControl() {
   return control;
 }
 
+// Whether an application extension's first block names the recorder's mark
+// of a wait for a key.
+bool IsWaitMark(const GifByteType* block) {
+  const std::string_view mark = platform::host::kWaitForKeyExtension;
+  return block[0] == mark.size() && std::memcmp(block + 1, mark.data(), mark.size()) == 0;
+}
+
 // Reads an extension record to its end; the first graphic control block
-// before an image is the one that applies to it.
-bool ReadExtension(GifFileType& gif, GraphicsControlBlock& control, bool& have_control) {
+// before an image is the one that applies to it, and a wait mark before it
+// marks it.
+bool ReadExtension(GifFileType& gif, GraphicsControlBlock& control, bool& have_control, bool& waits) {
   int function = 0;
   GifByteType* block = nullptr;
   if (DGifGetExtension(&gif, &function, &block) == GIF_ERROR) return false;
   if (function == GRAPHICS_EXT_FUNC_CODE && block && !have_control) {
     have_control = DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK;
   }
+  if (function == APPLICATION_EXT_FUNC_CODE && block && IsWaitMark(block)) waits = true;
   while (block) {
     if (DGifGetExtensionNext(&gif, &block) == GIF_ERROR) return false;
   }
@@ -134,8 +147,8 @@ std::optional<std::string> RefusalOf(const GifImageDesc& desc, const Surface& ca
 
 }  // namespace
 
-std::optional<Preview> Preview::Load(const std::string& path, int width, int height, int still_frames,
-                                     std::string& error) {
+std::optional<Preview> Preview::Load(const std::string& path, int width, int height, std::string& error,
+                                     Shape shape) {
   int code = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &code));
   if (!gif) {
@@ -150,7 +163,9 @@ std::optional<Preview> Preview::Load(const std::string& path, int width, int hei
   }
   int fit_width = 0;
   int fit_height = 0;
-  FitInto(canvas_width, canvas_height, std::max(width, 1), std::max(height, 1), fit_width, fit_height);
+  // A monitor shows the picture as wide as its pixels and 3/4 as high.
+  const int shown_height = shape == Shape::kMonitor ? std::max(1, canvas_width * 3 / 4) : canvas_height;
+  FitInto(canvas_width, shown_height, std::max(width, 1), std::max(height, 1), fit_width, fit_height);
   const int64_t frame_bytes = int64_t{fit_width} * fit_height * int64_t{sizeof(uint16_t)};
   auto fail = [&error](std::string reason) {
     error = std::move(reason);
@@ -161,13 +176,14 @@ std::optional<Preview> Preview::Load(const std::string& path, int width, int hei
   Surface canvas(canvas_width, canvas_height);
   GraphicsControlBlock control = NoControl();
   bool have_control = false;
+  bool waits = false;
   int64_t decoded_pixels = 0;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return fail(GifReason(gif->Error));
     if (type == TERMINATE_RECORD_TYPE) break;
     if (type == EXTENSION_RECORD_TYPE) {
-      if (!ReadExtension(*gif, control, have_control)) return fail(GifReason(gif->Error));
+      if (!ReadExtension(*gif, control, have_control, waits)) return fail(GifReason(gif->Error));
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) return fail("not a GIF record");
@@ -193,9 +209,8 @@ std::optional<Preview> Preview::Load(const std::string& path, int width, int hei
     frame.picture = fit_width == canvas_width && fit_height == canvas_height
                         ? canvas
                         : platform::forms::ScaledNearest(canvas, fit_width, fit_height);
-    frame.seconds = control.DelayTime / 100.0;
-    if (preview.frame_count() < still_frames) frame.seconds = std::max(frame.seconds, kStillSeconds);
-    preview.length_ += frame.seconds;
+    frame.waits = waits;
+    frame.seconds = waits ? kHeldSeconds : control.DelayTime / 100.0;
     preview.frames_.push_back(std::move(frame));
 
     if (control.DisposalMode == DISPOSE_BACKGROUND) platform::forms::FillRect(canvas, area, 0);
@@ -204,8 +219,11 @@ std::optional<Preview> Preview::Load(const std::string& path, int width, int hei
     }
     control = NoControl();
     have_control = false;
+    waits = false;
   }
   if (preview.frames_.empty()) return fail("no image in the file");
+  preview.frames_.back().seconds = kHeldSeconds;
+  for (const Frame& frame : preview.frames_) preview.length_ += frame.seconds;
   return preview;
 }
 

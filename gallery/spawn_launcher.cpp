@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,6 +32,56 @@ bool Reap(pid_t pid, bool block, int& status) {
   return got != 0;
 }
 
+// The reading end of the pipe the child writes its standard error into.
+// What comes is passed on to the gallery's standard error, and the last line
+// that is not empty is kept (at most kMaxLine bytes of it).
+class ErrorOutput {
+ public:
+  static constexpr std::size_t kMaxLine = 1024;
+
+  explicit ErrorOutput(int fd) : fd_(fd) {}
+  ~ErrorOutput() { close(fd_); }
+  ErrorOutput(const ErrorOutput&) = delete;
+  ErrorOutput& operator=(const ErrorOutput&) = delete;
+
+  // Takes what the pipe holds now, without waiting.
+  void Drain() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;  // nothing more now, or the child's end is closed
+      PassOn(buffer, static_cast<std::size_t>(got));
+      for (ssize_t i = 0; i < got; ++i) Take(buffer[i]);
+    }
+  }
+
+  std::string LastLine() const { return line_.empty() ? last_ : line_; }
+
+ private:
+  static void PassOn(const char* bytes, std::size_t count) {
+    while (count > 0) {
+      const ssize_t put = write(STDERR_FILENO, bytes, count);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return;  // the gallery's own standard error is gone: the line is still kept
+      bytes += put;
+      count -= static_cast<std::size_t>(put);
+    }
+  }
+  void Take(char c) {
+    if (c == '\n') {
+      if (!line_.empty()) last_ = std::move(line_);
+      line_.clear();
+    } else if (c != '\r' && line_.size() < kMaxLine) {
+      line_ += c;
+    }
+  }
+
+  int fd_;
+  std::string line_;  // the line being written
+  std::string last_;  // the last whole line that was not empty
+};
+
 }  // namespace
 
 SpawnLauncher::SpawnLauncher(std::filesystem::path folder, std::function<void()> idle)
@@ -44,8 +95,23 @@ LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<st
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // The child's standard error is the pipe's writing end; the gallery reads
+  // the other without waiting, so a child that writes much is never held up.
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    result.error = std::strerror(errno);
+    return result;
+  }
+  ErrorOutput errors(pipe_ends[0]);
+  // The child's end blocks as a terminal would; only the gallery's end does not.
+  fcntl(pipe_ends[1], F_SETFL, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
   if (failed != 0) {
     result.error = std::strerror(failed);
     return result;
@@ -55,6 +121,7 @@ LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<st
   int status = 0;
   try {
     while (!Reap(pid, false, status)) {
+      errors.Drain();
       if (idle_)
         idle_();
       else
@@ -65,8 +132,11 @@ LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<st
     std::exception_ptr pending = std::current_exception();
     kill(pid, SIGTERM);
     Reap(pid, true, status);
+    errors.Drain();
     std::rethrow_exception(pending);
   }
+  errors.Drain();
+  result.reason = errors.LastLine();
   if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   } else if (WIFEXITED(status)) {

@@ -6,7 +6,7 @@
 #   listed_programs LIST ROLE...      the names of the programs of these roles
 #                                     (demo, gallery, test), in the list's order
 #   listed_field LIST NAME FIELD      one field of NAME's line (role, kind,
-#                                     still_frames, picture, preview, gallery, keys)
+#                                     picture, preview, gallery, keys)
 #   build_program_list BIN_DIR        the list of the build whose programs are in BIN_DIR
 
 listed_programs() {  # LIST ROLE...

@@ -98,7 +98,7 @@ probe_row=$(listed_programs "$list" demo | grep -nx probe | cut -d: -f1)
 [ -n "$probe_row" ] || fail "probe is not in $list"
 xdotool mousemove --window "$window" 40 $((40 + (probe_row - 1) * 20 + 10)) click 1 || fail "cannot click in the gallery"
 xdotool click --repeat 2 --delay 80 1 || fail "cannot double-click in the gallery"
-probe=$(find_window --name '^probe$')
+probe=$(find_window --name "$(titled probe)")
 [ -n "$probe" ] || fail "a click and a double-click on probe did not start it"
 xdotool windowfocus --sync "$probe" && xdotool key x || fail "cannot end probe"
 focused_gallery() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$gallery_window" ]; }

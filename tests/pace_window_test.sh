@@ -85,7 +85,7 @@ settle
 expect_cpu_at_most "the gallery playing a preview" 30
 gallery_window=$window
 keys Return || fail "cannot start a program from the gallery"
-child=$(find_window --name '^backstage$')
+child=$(find_window --name "$(titled backstage)")
 [ -n "$child" ] || fail "the gallery did not start backstage"
 child_pid=$(xdotool getwindowpid "$child")
 window=$gallery_window

@@ -48,7 +48,7 @@ for signal_number in INT:2 TERM:15; do
   env --default-signal=INT,TERM,HUP "$bin/tile_glide" --window --scale 1 --record "$work/$name.gif" \
     >"$work/$name.out" 2>"$work/$name.err" &
   program_pid=$!
-  [ -n "$(find_window --name '^tile_glide$')" ] || fail "no tile_glide window appeared"
+  [ -n "$(find_window --name "$(titled tile_glide)")" ] || fail "no tile_glide window appeared"
   poll 300 recording_under_way || fail "$name: the recording never began"
   kill "-$signal" "$program_pid"
   expect_signal_end $((128 + number)) "$name"
@@ -64,7 +64,7 @@ for signal_number in TERM:15 INT:2 HUP:1; do
   env --default-signal=INT,TERM,HUP "$bin/gallery" --window --scale 1 --keys "up up enter" \
     >"$work/$name.out" 2>"$work/$name.err" &
   program_pid=$!
-  [ -n "$(find_window --name '^probe$')" ] || fail "$name: the gallery did not start probe"
+  [ -n "$(find_window --name "$(titled probe)")" ] || fail "$name: the gallery did not start probe"
   child_pid=$(pgrep -P "$program_pid")
   [ -n "$child_pid" ] || fail "$name: probe is no child of the gallery"
   kill "-$signal" "$program_pid"

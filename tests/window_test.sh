@@ -24,7 +24,7 @@ convert "$work/headless.png" -depth 8 "rgb:$work/headless.rgb" || fail "cannot r
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   "$demo" --window --scale 1 --dump "$work/window.raw" >"$work/demo.out" 2>"$work/demo.err" &
 program_pid=$!
-window=$(find_window --name '^host_demo$')
+window=$(find_window --name "$(titled host_demo)")
 [ -n "$window" ] || fail "no host_demo window appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 

@@ -6,6 +6,9 @@
 #   start_xvfb [WxH]     a virtual X server on a free display (1024x768); exports DISPLAY
 #   find_window ARGS...  prints the first visible window that xdotool search ARGS finds,
 #                        trying for up to 30 s; prints nothing if none appeared
+#   titled NAME          the pattern for xdotool search --name of NAME's window: its
+#                        title is the name, or the name and what the window is in
+#                        ("probe: waiting for a key, F1 for help")
 #   expect_clean_end NAME ERR
 #                        waits for program_pid to end by itself, then fails
 #                        unless it ended with status 0 and wrote nothing to ERR
@@ -79,6 +82,8 @@ find_window() {
   done
   return 1
 }
+
+titled() { echo "^$1(: .*)?\$"; }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 expect_clean_end() {

@@ -334,6 +334,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadData{"broken_background", "cloud2.bmp", "no picture", "tab enter", "Bad file format"}),
     [](const auto& info) { return info.param.name; });
 
+// Esc on the menu closes it as its close button does: the run ends there,
+// before the Enter after it chooses a view.
+TEST(WholeRun, EscOnTheMenuEndsTheProgram) {
+  const HeadlessRun run = RunMaze({"--keys", "esc enter wait:5"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_TRUE(run.dump.empty()) << "a view was set up: dumped " << run.dump.size() << " bytes";
+}
+
 TEST(WholeRun, ClosingTheMenuWithoutAChoiceEndsCleanly) {
   const HeadlessRun run = RunMaze({"--keys", "tab"});
   EXPECT_EQ(run.exit_status, 0);

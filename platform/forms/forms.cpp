@@ -182,6 +182,10 @@ void Application::Dispatch(Form& form, const InputEvent& event) {
         ShowForm(form);
       } else if (code == kVkReturn) {
         PressButton(form, form.focus_);
+      } else if (code == kVkEscape) {
+        // A dialog's Esc closes it as the window's close button does.
+        Unload(form);
+        throw ProgramClosed{};
       }
       break;
     }

@@ -102,7 +102,10 @@ class Application {
   void Unload(Form& form);
 
   // Hands the waiting window events through to the active form: key presses
-  // and releases as KeyDown and KeyUp, clicks to its buttons or its Click.
+  // and releases as KeyDown and KeyUp, clicks to its buttons or its Click. On
+  // a form with buttons (a dialog) Tab moves the focus, Enter (pressed) or
+  // Space (released) presses the focused button, and Esc closes the form as
+  // the window's close button does.
   // When the window is closed, the active form is unloaded; if the program
   // goes on after that, ProgramClosed ends it.
   void DoEvents();

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"tab_enter", {Down(keys::kTab), Up(keys::kTab), Down(keys::kEnter), Up(keys::kEnter)}, "second"},
         MenuCase{"tab_tab_enter", {Down(keys::kTab), Down(keys::kTab), Down(keys::kEnter)}, "first"},
         MenuCase{"space_on_release", {Down(keys::kTab), Down(keys::kSpace), Up(keys::kSpace)}, "second"},
-        MenuCase{"other_keys_ignored", {Down(keys::kEscape), Up(keys::kEscape), Down(KeyForCharacter('a')),
+        MenuCase{"other_keys_ignored", {Up(keys::kEscape), Down(KeyForCharacter('a')), Down(keys::kLeft),
                                         Down(keys::kEnter)}, "first"},
         MenuCase{"click_second", {Press(16, 72), Release(16, 72)}, "second"},
         MenuCase{"click_first_corner", {Press(176, 64), Release(176, 64)}, "first"},
@@ -115,6 +115,34 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"released_over_the_other", {Press(16, 16), Release(16, 72), Down(keys::kTab), Down(keys::kEnter)},
                  "second"}),
     [](const auto& info) { return info.param.name; });
+
+// Esc on a dialog does what closing its window does: the dialog unloaded
+// once, no button pressed, and the program ends as closed.
+TEST_F(FormsTest, EscClosesADialogAsTheCloseButtonDoes) {
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> events;  // then none: the window is closed
+  };
+  const Case cases[] = {
+      {"Esc", {Down(keys::kTab), Down(keys::kEscape), Down(keys::kEnter), Up(keys::kEnter)}},
+      {"the close button", {Down(keys::kTab)}},
+  };
+  for (const Case& c : cases) {
+    TestHost case_host;
+    Machine case_machine{case_host};
+    Application case_app{case_machine, "/some/folder"};
+    LogForm owner(case_app);
+    MenuForm menu(case_app);
+    case_host.events.assign(c.events.begin(), c.events.end());
+    case_app.Run(owner);
+    EXPECT_THROW(case_app.ShowModal(menu, owner), ProgramClosed) << c.what;
+    EXPECT_TRUE(menu.chosen.empty()) << c.what;
+    EXPECT_EQ(menu.log, (std::vector<std::string>{"Load", "QueryUnload"})) << c.what;
+    EXPECT_FALSE(menu.loaded()) << c.what;
+    EXPECT_EQ(owner.log, std::vector<std::string>{"Load"}) << c.what;
+    EXPECT_EQ(case_machine.CurrentFrame().kind, FrameKind::kText) << c.what;  // the menu is gone from the display
+  }
+}
 
 TEST_F(FormsTest, TheMenuIsShownAsAFormOfItsSizeWithTheFocusMarked) {
   LogForm owner(app);

@@ -55,6 +55,10 @@ class Host {
   // program's window had it). Nothing by default.
   virtual void TakeFocus() {}
 
+  // Whether the user has the program's window on the full screen now (chosen
+  // at the start or with Alt+Enter). No by default.
+  virtual bool FullScreen() const { return false; }
+
   // Seconds since local midnight.
   virtual double SecondsSinceMidnight() = 0;
 

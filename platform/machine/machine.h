@@ -130,6 +130,8 @@ class Machine : private MemoryMeter, private StepMeter {
   KeyboardBuffer& keyboard() { return keyboard_; }
   // The program's window takes the keyboard focus back.
   void TakeFocus() { host_.TakeFocus(); }
+  // Whether the user has the window on the full screen now.
+  bool FullScreen() const { return host_.FullScreen(); }
 
   // --- Timer and random numbers ---------------------------------------------
   // Seconds since local midnight, single precision.

@@ -11,9 +11,10 @@
 
 namespace platform::host {
 
-int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run) {
+int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run,
+               ProgramKeys keys) {
   Options options;
-  if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr)) return *status;
+  if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr, keys)) return *status;
   // From here on SIGINT, SIGTERM and SIGHUP end the run as a close does.
   CatchStopSignals();
   const std::string data = DataFolderOfRun(name, data_folder);
@@ -23,7 +24,7 @@ int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
   if (auto status = ReadReplay(options, name, replay, std::cerr)) return *status;
   std::unique_ptr<WindowHost> host;
   try {
-    host = std::make_unique<WindowHost>(options, name, outputs, std::move(replay));
+    host = std::make_unique<WindowHost>(options, name, outputs, keys, std::move(replay));
   } catch (const std::exception& error) {
     std::cerr << name << ": " << error.what() << '\n';
     return 1;
@@ -32,11 +33,11 @@ int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
 }
 
 int RunDosProgram(int argc, char** argv, const DosProgramInfo& program) {
-  return RunProgram(argc, argv, program.name, program.data_folder, DosRun(program.entry));
+  return RunProgram(argc, argv, program.name, program.data_folder, DosRun(program.entry), program.keys);
 }
 
 int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program) {
-  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry));
+  return RunProgram(argc, argv, program.name, program.data_folder, WindowsRun(program.entry), program.keys);
 }
 
 }  // namespace platform::host

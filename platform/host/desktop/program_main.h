@@ -17,6 +17,8 @@ int RunWindowsProgram(int argc, char** argv, const WindowsProgramInfo& program);
 
 // The same for any other program (the gallery): `run` gets the machine and
 // the parsed options; the host does all around it exactly as for a DOS program.
-int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run);
+// `keys` are what the program's keys do, for -h and the window's help.
+int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run,
+               ProgramKeys keys = {});
 
 }  // namespace platform::host

@@ -328,6 +328,15 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
     if (right < 0) left = top = right = bottom = 0;  // the same picture again: one pixel
   }
 
+  bool ok = true;
+  if (picture.waits) {
+    static const unsigned char kWaited[] = {1};
+    ok = EGifPutExtensionLeader(file_->gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+         EGifPutExtensionBlock(file_->gif, static_cast<int>(kWaitForKeyExtension.size()),
+                               kWaitForKeyExtension.data()) != GIF_ERROR &&
+         EGifPutExtensionBlock(file_->gif, 1, kWaited) != GIF_ERROR &&
+         EGifPutExtensionTrailer(file_->gif) != GIF_ERROR;
+  }
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -335,7 +344,7 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  bool ok = EGifPutExtension(file_->gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR;
+  ok = ok && EGifPutExtension(file_->gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR;
 
   std::array<GifColorType, 256> colours{};
   for (int i = 0; i < 256; ++i) {

@@ -1,16 +1,23 @@
 // Records what a run shows as an animated GIF (giflib): one frame per picture
 // that changed, delays from the timer, a palette per frame, and only the
-// rectangle that changed stored where the palette stayed the same.
+// rectangle that changed stored where the palette stayed the same. A picture
+// at which the program waited for a key is marked by an application extension
+// before its image, so that a player can hold it (the gallery's previews).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/frame.h"
 
 namespace platform::host {
+
+// The application extension that marks a picture at which the program waited
+// for a key: its 11 bytes of name and code, then one data block of one byte, 1.
+inline constexpr std::string_view kWaitForKeyExtension = "PAGEDEMOKEY";
 
 class GifRecorder {
  public:
@@ -23,6 +30,9 @@ class GifRecorder {
   // the frame before it last longer. A picture of another size than the first
   // starts the recording again (maze_window's menu, then its display).
   void Add(const Frame& frame, double seconds);
+
+  // The program waits for a key at the picture added last: it is marked so.
+  void MarkWait() { pending_.waits = have_pending_; }
 
   // Writes the last frame and closes the file, which only now takes the
   // recording's name (a file there before stays as it was until then, and
@@ -38,6 +48,7 @@ class GifRecorder {
     std::vector<uint8_t> palette;       // 256 x red, green, blue, 8 bits each
     std::vector<uint8_t> source;        // the frame as shown, to see whether it changed
     bool from_surface = false;          // quantised from a 16-bit display surface
+    bool waits = false;                 // the program waited for a key at it
     double seconds = 0;
   };
 

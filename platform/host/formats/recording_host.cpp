@@ -31,11 +31,16 @@ void RecordingHost::ScanOutIfDue(const Frame& shown, const MachineClock& clock) 
 }
 
 // The picture is taken before and after the inner host reads: a wait for a
-// key may hold it for long, and the clock moves on meanwhile.
+// key may hold it for long, and the clock moves on meanwhile. A wait that
+// found no key typed ahead and lasted past a scan-out marks the picture that
+// scan-out showed: all the program drew before it waited.
 void RecordingHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   ScanOutIfDue(shown, clock);
+  const bool waits = read == KeyRead::kWait && buffer.Empty();
+  const int64_t scanned_before = scanned_out_at_;
   inner_.CollectKeys(buffer, read, shown, clock);
   ScanOutIfDue(shown, clock);
+  if (waits && scanned_out_at_ != scanned_before && !finished_) recorder_.MarkWait();
 }
 
 void RecordingHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {

@@ -30,6 +30,7 @@ class RecordingHost : public SessionHost, public Recording, private PacedHost {
   double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
   void CollectMouse(std::deque<InputEvent>& events) override { inner_.CollectMouse(events); }
   void TakeFocus() override { inner_.TakeFocus(); }
+  bool FullScreen() const override { return inner_.FullScreen(); }
   bool ShowsPictures() const override { return true; }
   std::optional<SavedRun> KeptRun() const override { return inner_.KeptRun(); }
 

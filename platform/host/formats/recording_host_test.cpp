@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string_view>
 
 #include "platform/machine/dac.h"
 #include "tests/support/test_folder.h"
@@ -12,10 +14,17 @@
 namespace platform::host {
 namespace {
 
-// An inner host that counts what is passed on.
+// An inner host that counts what is passed on; a wait for a key with none
+// typed ahead lasts `wait` on the clock and ends with Enter.
 struct CountingHost : SessionHost {
   int syncs = 0, presents = 0, reads = 0;
-  void CollectKeys(KeyboardBuffer&, KeyRead, const Frame&, MachineClock&) override { ++reads; }
+  int64_t wait = 0;
+  void CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame&, MachineClock& clock) override {
+    ++reads;
+    if (read != KeyRead::kWait || !buffer.Empty()) return;
+    clock.AdvanceTo(clock.now() + wait);
+    buffer.Push(keys::kEnter);
+  }
   void CollectEvents(std::deque<InputEvent>&, const Frame&, MachineClock&) override { ++reads; }
   void Sync(const Frame&, MachineClock&) override { ++syncs; }
   void Idle(const Frame&, MachineClock&) override {}
@@ -23,12 +32,16 @@ struct CountingHost : SessionHost {
   double SecondsSinceMidnight() override { return 0; }
 };
 
-// The frames of a GIF: the delay and the colour index of the top-left pixel
-// of each frame's rectangle.
+// The frames of a GIF: the delay, the colour index of the top-left pixel
+// of each frame's rectangle, and whether it is marked as a wait for a key.
 struct Written {
   int delay;
   int first_pixel;
+  bool waits = false;
   friend bool operator==(const Written&, const Written&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Written& w) {
+    return out << "{" << w.delay << ", " << w.first_pixel << (w.waits ? ", waits}" : "}");
+  }
 };
 
 std::vector<Written> ReadBack(const std::string& path) {
@@ -41,7 +54,15 @@ std::vector<Written> ReadBack(const std::string& path) {
     for (int i = 0; i < gif->ImageCount; ++i) {
       GraphicsControlBlock control{};
       DGifSavedExtensionToGCB(gif, i, &control);
-      frames.push_back({control.DelayTime, gif->SavedImages[i].RasterBits[0]});
+      const SavedImage& image = gif->SavedImages[i];
+      bool waits = false;
+      for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+        const ExtensionBlock& block = image.ExtensionBlocks[e];
+        waits |= block.Function == APPLICATION_EXT_FUNC_CODE &&
+                 std::string_view(reinterpret_cast<const char*>(block.Bytes), block.ByteCount) ==
+                     kWaitForKeyExtension;
+      }
+      frames.push_back({control.DelayTime, image.RasterBits[0], waits});
     }
   }
   if (gif) DGifCloseFile(gif, &error);
@@ -87,6 +108,22 @@ TEST_F(RecordingHostTest, PicturesAreTakenAtTheScanOutsOfTheMachineClockAndAtEve
   EXPECT_EQ(inner.syncs, 3);
   EXPECT_EQ(inner.presents, 1);
   EXPECT_EQ(inner.reads, 1);
+}
+
+// A wait for a key marks the picture it showed whole; a key typed ahead, or
+// one that came before the next scan-out, is no wait that was seen.
+TEST_F(RecordingHostTest, AWaitForAKeyMarksThePictureItShowed) {
+  RecordingHost host(inner, path);
+  KeyboardBuffer buffer;
+  host.Sync(Picture(1), At(0));
+  inner.wait = kNanosecondsPerSecond;
+  host.CollectKeys(buffer, KeyRead::kWait, Picture(2), At(0.005));  // drawn, then a wait of 1 s
+  host.CollectKeys(buffer, KeyRead::kWait, Picture(3), At(1.5));    // the key typed ahead
+  buffer.Clear();
+  inner.wait = kNanosecondsPerSecond / 1000;
+  host.CollectKeys(buffer, KeyRead::kWait, Picture(4), At(2));  // answered within a millisecond
+  EXPECT_EQ(Finish(host, Picture(4)),
+            (std::vector<Written>{{1, 1}, {100, 2, true}, {50, 3}, {200, 4}}));
 }
 
 TEST_F(RecordingHostTest, SixteenBitSurfacesAreTakenOnlyWhenPresented) {

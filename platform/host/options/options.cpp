@@ -268,6 +268,8 @@ std::string ConflictError(const Options& options) {
 
 // Where the usage text's descriptions start: the options and their values before it.
 constexpr std::size_t kUsageColumn = 20;
+// The usage text's width, for the keys' lines.
+constexpr std::size_t kUsageWidth = 80;
 
 }  // namespace
 
@@ -359,9 +361,45 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
   return options;
 }
 
+ProgramKeys WindowKeys() {
+  static constexpr std::string_view keys[] = {
+      "F1: shows the help over the picture (F1 or Esc hides it)",
+      "Pause: pauses and resumes the machine",
+      "Ctrl+Right: one scan-out while paused",
+      "Ctrl+Up / Ctrl+Down: faster / slower (1/4, 1/2, 1, 2, 4, max)",
+      "Ctrl+F5: saves a PNG of the picture",
+      "Ctrl+F6: saves the run so far",
+      "Alt+Enter: full screen or a window",
+  };
+  return keys;
+}
+
+std::vector<std::string> WrapKeyText(std::string_view text, std::size_t columns) {
+  columns = std::max<std::size_t>(columns, 8);
+  std::size_t indent = text.find(": ");
+  indent = indent == std::string_view::npos || indent + 2 > columns / 2 ? 2 : indent + 2;
+  std::vector<std::string> lines;
+  std::string lead;  // the indent of the lines after the first
+  do {
+    const std::size_t room = columns - lead.size();
+    std::size_t cut = text.size();
+    if (cut > room) {
+      cut = text.rfind(' ', room);
+      if (cut == std::string_view::npos || cut == 0) cut = room;  // a word longer than the line
+    }
+    std::string_view line = text.substr(0, cut);
+    line.remove_suffix(line.size() - std::min(line.find_last_not_of(' ') + 1, line.size()));
+    lines.push_back(lead + std::string(line));
+    text.remove_prefix(cut);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    lead.assign(indent, ' ');
+  } while (!text.empty());
+  return lines;
+}
+
 // Each option on its line: its spellings and value, then its description,
-// whose further lines are indented to the same column.
-std::string UsageText(const std::string& program_name) {
+// whose further lines are indented to the same column. Then the keys, a line each.
+std::string UsageText(const std::string& program_name, ProgramKeys program_keys) {
   std::string text = "usage: " + program_name + " [options]\n";
   for (const OptionSpec& option : OptionTable()) {
     std::string line = "  " + std::string(option.name);
@@ -373,6 +411,16 @@ std::string UsageText(const std::string& program_name) {
       if (c == '\n') line.append(kUsageColumn, ' ');
     }
     text += line + '\n';
+  }
+  if (!program_keys.empty()) {
+    text += "keys of " + program_name + ":\n";
+    for (std::string_view key : program_keys) {
+      for (const std::string& line : WrapKeyText(key, kUsageWidth - 2)) text += "  " + line + '\n';
+    }
+  }
+  text += "keys of the window (never typed into the program):\n";
+  for (std::string_view key : WindowKeys()) {
+    for (const std::string& line : WrapKeyText(key, kUsageWidth - 2)) text += "  " + line + '\n';
   }
   return text;
 }

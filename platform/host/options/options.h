@@ -55,7 +55,19 @@ std::span<const OptionSpec> OptionTable();
 // returns nothing and sets `error` to a one-line reason.
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
 
-// The usage text for the program.
-std::string UsageText(const std::string& program_name);
+// What a program's keys do, a "key: what it does" text each (its record's KEYS).
+using ProgramKeys = std::span<const std::string_view>;
+
+// The window's own keys, the same in every program, as "key: what it does"
+// texts: they never reach the program.
+ProgramKeys WindowKeys();
+
+// A "key: what it does" text broken at blanks into lines of at most `columns`
+// characters; the lines after the first are indented under the text after
+// the key (by 2 when the key is long), a word longer than a line is cut.
+std::vector<std::string> WrapKeyText(std::string_view text, std::size_t columns);
+
+// The usage text for the program: its options, then its keys and the window's.
+std::string UsageText(const std::string& program_name, ProgramKeys program_keys = {});
 
 }  // namespace platform::host

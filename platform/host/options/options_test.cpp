@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,6 +263,57 @@ TEST(OptionsTest, EveryOptionOfTheReadmeIsInTheUsageTextAndTheParser) {
   }
 }
 
+TEST(OptionsTest, KeyTextsBreakAtBlanksUnderTheirKeysText) {
+  struct Case {
+    std::string_view text;
+    std::size_t columns;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Esc: ends", 20, {"Esc: ends"}},
+      {"", 20, {""}},
+      {"a d: move the view one tile", 16, {"a d: move the", "     view one", "     tile"}},
+      // A key longer than half the line: its further lines are indented by 2.
+      {"Enter or Space or a click: presses", 20, {"Enter or Space or a", "  click: presses"}},
+      {"x: abcdefghijklmnopqrstuvwxyz", 12, {"x:", "   abcdefghi", "   jklmnopqr", "   stuvwxyz"}},
+      {"x: two  blanks", 8, {"x: two", "   blank", "   s"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapKeyText(c.text, c.columns), c.lines) << c.text;
+}
+
+// After the options: the program's keys, then the window's, each line within 80 columns.
+TEST(OptionsTest, TheUsageTextEndsWithTheProgramsKeysAndTheWindows) {
+  const std::string_view keys[] = {
+      "any key: from the face to the opaque stamps (\"Blit\"), to the transparent ones (\"Blittrans\"), to the end"};
+  const std::string usage = UsageText("stamp", keys);
+  const std::size_t help = usage.find("\n  --help");
+  const std::size_t program = usage.find("\nkeys of stamp:\n  any key: from the face");
+  const std::size_t window = usage.find("\nkeys of the window");
+  ASSERT_NE(help, std::string::npos);
+  ASSERT_NE(program, std::string::npos) << usage;
+  ASSERT_NE(window, std::string::npos) << usage;
+  EXPECT_LT(help, program);
+  EXPECT_LT(program, window);
+  for (std::string_view key : WindowKeys()) EXPECT_NE(usage.find(key, window), std::string::npos) << key;
+  std::istringstream lines(usage.substr(program));
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(UsageText("prog").find("keys of prog"), std::string::npos);  // a program without keys
+}
+
+// The README's table of the window's keys is WindowKeys(), row by row.
+TEST(OptionsTest, TheReadmeListsTheWindowsKeys) {
+  std::ifstream readme(PAGEDEMOS_SOURCE_DIR "/README.md");
+  std::vector<std::string> rows;
+  bool in_section = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) in_section = line == "## In a window";
+    if (!in_section || !line.starts_with("| ") || line.starts_with("| key |")) continue;
+    const std::size_t bar = line.find(" | ");
+    rows.push_back(line.substr(2, bar - 2) + ": " + line.substr(bar + 3, line.size() - bar - 5));
+  }
+  const std::vector<std::string> expected(WindowKeys().begin(), WindowKeys().end());
+  EXPECT_EQ(rows, expected);
+}
 
 }  // namespace
 }  // namespace platform::host

@@ -1,5 +1,6 @@
-// What a host knows of a program: its name, the folder it came with and its
-// entry, for a DOS program and for one of the windowed system (maze_window).
+// What a host knows of a program: its name, the folder it came with, its
+// entry and what its keys do (for -h and the window's help), for a DOS
+// program and for one of the windowed system (maze_window).
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@ struct DosProgramInfo {
   const char* name;        // "flipbook": in usage texts and error reports
   const char* data_folder; // the program's data folder ("" for none); flipbook's drive D
   DosProgram entry;
+  ProgramKeys keys = {};   // its record's KEYS
 };
 
 // A windowed system's program: its entry gets the machine and the program's folder.
@@ -24,6 +26,7 @@ struct WindowsProgramInfo {
   const char* name;         // "maze_window": in usage texts and error reports
   const char* data_folder;  // the folder it came with; its folder unless --data names another
   WindowsProgram entry;
+  ProgramKeys keys = {};    // its record's KEYS
 };
 
 // A program as the run sequence calls it: the machine and the parsed options.

@@ -22,7 +22,7 @@ ProgramRun DosRun(DosProgram entry) {
 }
 
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
-                                Options& options, std::ostream& out, std::ostream& err) {
+                                Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys) {
   std::string error;
   auto parsed = ParseOptions(argc, argv, error);
   if (!parsed) {
@@ -32,7 +32,7 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
   options = *parsed;
   if (options.help) {
     errno = 0;
-    out << UsageText(program_name) << std::flush;
+    out << UsageText(program_name, keys) << std::flush;
     if (out) return 0;
     err << program_name << ": cannot write the usage text" << (errno ? std::string(": ") + std::strerror(errno) : "")
         << '\n';

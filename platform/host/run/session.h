@@ -15,9 +15,10 @@ namespace platform::host {
 
 // Parses the options. Returns the exit status when the run ends here: 0 after
 // --help or -h (usage on `out`; 1 when it could not be written), 2 after a bad
-// option (on `err`, a line with the reason and one pointing to --help).
+// option (on `err`, a line with the reason and one pointing to --help). The
+// usage text lists `keys`, the program's, and the window's.
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
-                                Options& options, std::ostream& out, std::ostream& err);
+                                Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys = {});
 
 // With --replay, reads the saved run and takes its machine, speed and start
 // into `options`. Returns the exit status when the run ends here: 1 after a

@@ -32,6 +32,14 @@ double LocalSecondsSinceMidnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
+// A speed as the title and the help say it: "max", "2", "0.25".
+std::string SpeedText(double speed) {
+  if (speed == kMaxSpeed) return "max";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", speed);
+  return text;
+}
+
 // The keys the BIOS gives as more than a character (and the editing keys),
 // by SDL's key code.
 std::optional<Key> SpecialKey(SDL_Keycode code) {
@@ -118,8 +126,8 @@ void WindowHost::OpenDisplay() {
 }
 
 WindowHost::WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs,
-                       std::optional<SavedRun> replay)
-    : options_(options), program_name_(std::move(program_name)), outputs_(outputs) {
+                       ProgramKeys program_keys, std::optional<SavedRun> replay)
+    : options_(options), program_name_(std::move(program_name)), outputs_(outputs), program_keys_(program_keys) {
   std::string error;
   if (auto tokens = ParseKeyScript(options.keys, error)) script_ = KeyScript(std::move(*tokens));
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -135,6 +143,7 @@ WindowHost::WindowHost(const Options& options, std::string program_name, Picture
 
 WindowHost::~WindowHost() {
   texture_.reset();
+  help_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -203,6 +212,7 @@ void WindowHost::OpenWindow(const Frame& frame) {
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   texture_ = std::make_unique<FrameTexture>(renderer_);
+  help_ = std::make_unique<HelpOverlay>(renderer_);
   SDL_StartTextInput();
 }
 
@@ -233,13 +243,10 @@ void WindowHost::Show(const Frame& frame) {
   if (!window_) OpenWindow(frame);
   UseLayout(LayoutOf(frame));
   // A form's caption is the window's title, as the system's frame shows it; otherwise the program's name.
-  const std::string title = frame.kind == FrameKind::kRgb565 && !frame.exclusive && !frame.title.empty()
-                                ? std::string(frame.title)
-                                : program_name_;
-  if (title != title_) {
-    SDL_SetWindowTitle(window_, title.c_str());
-    title_ = title;
-  }
+  base_title_ = frame.kind == FrameKind::kRgb565 && !frame.exclusive && !frame.title.empty()
+                    ? std::string(frame.title)
+                    : program_name_;
+  UpdateTitle();
   SDL_Texture* texture = texture_->Update(frame);
   if (texture_->Unchanged() && !needs_redraw_) return;  // the window shows this picture already
   int output_width = 0;
@@ -255,6 +262,8 @@ void WindowHost::Show(const Frame& frame) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target_);
+  // The help lies over the picture in the window alone: video memory and the outputs never see it.
+  if (help_shown_) help_->Draw(Help(), SDL_Rect{0, 0, output_width, output_height});
   SDL_RenderPresent(renderer_);
   needs_redraw_ = false;
 }
@@ -321,6 +330,7 @@ void WindowHost::Pump(const Frame& frame) {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
+  if (!notice_.empty() && last_pump_ >= notice_until_) UpdateTitle();  // the notice's time is over
   if (paused_ && !holding_) HoldWhilePaused(frame);
   if (closed_) throw ProgramClosed{};
   EndRunIfStopSignal();
@@ -396,9 +406,10 @@ void WindowHost::Handle(const SDL_Event& event, const Frame& frame) {
       HandleKeyDown(event.key, frame);
       break;
     case SDL_KEYUP:
-      if (auto key = EventKey(event.key.keysym.sym)) PushEvent({InputEvent::Kind::kKeyUp, *key});
+      HandleKeyUp(event.key);
       break;
     case SDL_TEXTINPUT:
+      if (help_shown_) break;  // the help is in front of the program
       for (const char* c = event.text.text; *c; ++c) {
         if (*c >= ' ' && *c < 127) PushKey(KeyForCharacter(*c));
       }
@@ -429,7 +440,10 @@ void WindowHost::HandleDisplayEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The textures are lost with their pixels; the next picture makes them afresh, whole.
-      if (renderer_) texture_ = std::make_unique<FrameTexture>(renderer_);
+      if (renderer_) {
+        texture_ = std::make_unique<FrameTexture>(renderer_);
+        help_ = std::make_unique<HelpOverlay>(renderer_);
+      }
       needs_redraw_ = true;
       break;
     default:
@@ -439,35 +453,94 @@ void WindowHost::HandleDisplayEvent(const SDL_Event& event) {
 
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& frame) {
   const SDL_Keysym& keysym = event.keysym;
-  // The window's own keys, which the program never sees.
-  if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
-    if (!event.repeat) {
-      wanted_fullscreen_ = !fullscreen_;
-      SetFullscreen(wanted_fullscreen_);
-    }
+  const bool held_by_window = std::find(swallowed_.begin(), swallowed_.end(), keysym.sym) != swallowed_.end();
+  // The window's own keys, which the program never sees; held, only the step repeats.
+  if (const auto key = WindowKeyOf(keysym.sym, keysym.mod)) {
+    if (!event.repeat || *key == WindowKey::kStep) Act(*key, frame);
+    if (!held_by_window) swallowed_.push_back(keysym.sym);
     return;
   }
-  if (keysym.sym == SDLK_F5 && (keysym.mod & KMOD_CTRL)) {
-    if (!event.repeat) SaveScreenshot(frame);
-    return;
-  }
-  if (keysym.sym == SDLK_F6 && (keysym.mod & KMOD_CTRL)) {
-    if (!event.repeat) SaveRunSoFar();
-    return;
-  }
-  if (keysym.sym == SDLK_PAUSE) {
-    if (!event.repeat) TogglePause();
-    return;
-  }
-  if ((keysym.mod & KMOD_CTRL) && (keysym.sym == SDLK_RIGHT || keysym.sym == SDLK_UP || keysym.sym == SDLK_DOWN)) {
-    if (keysym.sym == SDLK_RIGHT) StepOneScanOut();
-    else if (!event.repeat) ChangeSpeed(keysym.sym == SDLK_UP ? 1 : -1);
+  // A key whose press the window took is the window's until it is released.
+  if (event.repeat && held_by_window) return;
+  // The help is in front of the program: Esc closes it, other keys do nothing.
+  if (help_shown_) {
+    if (keysym.sym == SDLK_ESCAPE && !event.repeat) ToggleHelp();
+    if (!held_by_window) swallowed_.push_back(keysym.sym);
     return;
   }
   if (auto key = SpecialKey(keysym.sym)) PushKey(*key);
   if (!event.repeat) {
-    if (auto key = EventKey(keysym.sym)) PushEvent({InputEvent::Kind::kKeyDown, *key});
+    if (auto key = EventKey(keysym.sym)) {
+      PushEvent({InputEvent::Kind::kKeyDown, *key});
+      if (std::find(held_.begin(), held_.end(), keysym.sym) == held_.end()) held_.push_back(keysym.sym);
+    }
   }
+}
+
+void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& event) {
+  // Only the release of a key whose press reached the program: not that of
+  // a window's key, nor of one pressed while the help was in front.
+  std::erase(swallowed_, event.keysym.sym);
+  const auto held = std::find(held_.begin(), held_.end(), event.keysym.sym);
+  if (held == held_.end()) return;
+  held_.erase(held);
+  if (auto key = EventKey(event.keysym.sym)) PushEvent({InputEvent::Kind::kKeyUp, *key});
+}
+
+void WindowHost::Act(WindowKey key, const Frame& frame) {
+  switch (key) {
+    case WindowKey::kHelp: ToggleHelp(); break;
+    case WindowKey::kPause: TogglePause(); break;
+    case WindowKey::kStep: StepOneScanOut(); break;
+    case WindowKey::kFaster: ChangeSpeed(+1); break;
+    case WindowKey::kSlower: ChangeSpeed(-1); break;
+    case WindowKey::kShot:
+      if (const std::string file = SaveScreenshot(frame); !file.empty()) Notify("saved " + file);
+      break;
+    case WindowKey::kSaveRun:
+      if (const std::string file = SaveRunSoFar(); !file.empty()) Notify("saved " + file);
+      break;
+    case WindowKey::kFullScreen:
+      wanted_fullscreen_ = !fullscreen_;
+      SetFullscreen(wanted_fullscreen_);
+      break;
+  }
+  // The pause and the speed show in the title and the help.
+  UpdateTitle();
+  if (help_shown_) needs_redraw_ = true;
+}
+
+void WindowHost::ToggleHelp() {
+  help_shown_ = !help_shown_;
+  needs_redraw_ = true;
+}
+
+std::vector<HelpLine> WindowHost::Help() const {
+  return HelpLines(program_name_, program_keys_, std::string(options_.machine->name), SpeedText(run_state().speed));
+}
+
+void WindowHost::Notify(const std::string& text) {
+  notice_ = text;
+  notice_until_ = Clock::now() + kNoticeTime;
+  UpdateTitle();
+}
+
+void WindowHost::UpdateTitle() {
+  if (!notice_.empty() && Clock::now() >= notice_until_) notice_.clear();
+  std::vector<std::string> states;
+  if (!notice_.empty()) {
+    states.push_back(notice_);
+  } else {
+    const RunState state = run_state();
+    if (state.paused) states.push_back("paused");
+    if (state.speed != 1) states.push_back("speed " + SpeedText(state.speed));
+    if (waiting_for_key_) states.push_back("waiting for a key, F1 for help");
+  }
+  std::string title = base_title_.empty() ? program_name_ : base_title_;
+  for (std::size_t i = 0; i < states.size(); ++i) title += (i == 0 ? ": " : ", ") + states[i];
+  if (title == title_ || !window_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  title_ = title;
 }
 
 void WindowHost::HandleMouseButton(const SDL_MouseButtonEvent& event) {
@@ -485,8 +558,8 @@ void WindowHost::HandleMouseButton(const SDL_MouseButtonEvent& event) {
   PushMouse(mouse);
 }
 
-void WindowHost::SaveScreenshot(const Frame& frame) {
-  if (!HasPicture(frame)) return;
+std::string WindowHost::SaveScreenshot(const Frame& frame) {
+  if (!HasPicture(frame)) return "";
   for (; next_screenshot_ <= 9999; ++next_screenshot_) {
     char name[32];
     std::snprintf(name, sizeof name, "-%04d.png", next_screenshot_);
@@ -495,13 +568,14 @@ void WindowHost::SaveScreenshot(const Frame& frame) {
       if (WritePngIfNew(file, frame)) {
         std::cout << program_name_ << ": saved " << file << std::endl;
         ++next_screenshot_;
-        return;
+        return file;
       }
     } catch (const std::exception& error) {
       std::cerr << program_name_ << ": " << error.what() << std::endl;
-      return;
+      return "";
     }
   }
+  return "";
 }
 
 void WindowHost::HoldWhilePaused(const Frame& frame) {
@@ -593,13 +667,22 @@ std::string WindowHost::SaveRunSoFar() {
 }
 
 void WindowHost::SleepForKey(KeyboardBuffer& buffer, const Frame& frame) {
+  waiting_for_key_ = true;
+  UpdateTitle();
   while (buffer.Empty()) {
     SDL_Event event;
-    // Sleeps until an event arrives; the timeout only bounds the sleep.
-    if (SDL_WaitEventTimeout(&event, 500) == 1) Handle(event, frame);
+    // Sleeps until an event arrives, or a notice in the title ends; the timeout only bounds the sleep.
+    int timeout = 500;
+    if (!notice_.empty()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(notice_until_ - Clock::now()).count();
+      timeout = static_cast<int>(std::clamp<int64_t>(left, 1, timeout));
+    }
+    if (SDL_WaitEventTimeout(&event, timeout) == 1) Handle(event, frame);
     Pump(frame);  // the rest of what has arrived; throws when the window was closed
     if (needs_redraw_) Show(frame);
   }
+  waiting_for_key_ = false;
+  UpdateTitle();
 }
 
 void WindowHost::Attach(Machine& machine) {

@@ -3,10 +3,13 @@
 // machine's clock. It keeps the machine at the pace of its clock (times
 // --speed): whenever the clock is ahead of real time it sleeps, and it shows the
 // 256-colour picture 70 times a second as the display's beam last scanned it
-// out. It keeps its run from the start (run_log.h), for --save-run and Ctrl+F6.
-// With a saved run to replay, every key and every time comes from the run: the
-// pictures are shown at their machine times, late when the host falls behind,
-// none skipped, and the real keyboard reaches no program.
+// out. The window's own keys (window_keys.h) act on the window and the run and
+// never reach the program; F1 shows the help over the picture, and the title
+// says when the program waits for a key. It keeps its run from the start
+// (run_log.h), for --save-run and Ctrl+F6. With a saved run to replay, every key
+// and every time comes from the run: the pictures are shown at their machine
+// times, late when the host falls behind, none skipped, and the real keyboard
+// reaches no program.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -16,8 +19,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/window/frame_texture.h"
+#include "platform/host/window/help_overlay.h"
+#include "platform/host/window/window_keys.h"
 #include "platform/host/options/key_script.h"
 #include "platform/host/options/options.h"
 #include "platform/host/run/pacer.h"
@@ -31,9 +37,10 @@ namespace platform::host {
 class WindowHost : public SessionHost, private PacedHost {
  public:
   // Starts SDL's video; throws std::runtime_error when there is no display.
-  // The window opens at the first picture.
+  // The window opens at the first picture. `program_keys` are what the
+  // program's keys do, for the help; `replay`, a saved run to play back.
   WindowHost(const Options& options, std::string program_name, PictureOutputs& outputs,
-             std::optional<SavedRun> replay = std::nullopt);
+             ProgramKeys program_keys = {}, std::optional<SavedRun> replay = std::nullopt);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -48,6 +55,7 @@ class WindowHost : public SessionHost, private PacedHost {
   void Present(const Frame& shown, const MachineClock& clock) override;
   void CollectMouse(std::deque<InputEvent>& events) override;
   void TakeFocus() override;
+  bool FullScreen() const override { return wanted_fullscreen_; }
   double SecondsSinceMidnight() override;
   std::optional<SavedRun> KeptRun() const override;
 
@@ -72,6 +80,13 @@ class WindowHost : public SessionHost, private PacedHost {
 
   // How often at most the window's events are fetched.
   static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
+  // How long the title tells a file saved by Ctrl+F5 or Ctrl+F6.
+  static constexpr std::chrono::seconds kNoticeTime{2};
+
+  // The window's title now: the program's name (or its form's caption), then
+  // what the window is in: a file just saved, paused, the speed, waiting for a key.
+  const std::string& title() const { return title_; }
+  bool help_shown() const { return help_shown_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -109,6 +124,15 @@ class WindowHost : public SessionHost, private PacedHost {
   // The window closed, uncovered or resized; the renderer's textures lost.
   void HandleDisplayEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event, const Frame& frame);
+  void HandleKeyUp(const SDL_KeyboardEvent& event);
+  // What a window's key does.
+  void Act(WindowKey key, const Frame& frame);
+  void ToggleHelp();
+  // The help's lines as they stand (the speed may change while it is shown).
+  std::vector<HelpLine> Help() const;
+  // The title with a file saved (for two seconds), else the window's state.
+  void Notify(const std::string& text);
+  void UpdateTitle();
   void HandleMouseButton(const SDL_MouseButtonEvent& event);
   // Sleeps until a real key arrives in the buffer, redrawing when the window needs it.
   void SleepForKey(KeyboardBuffer& buffer, const Frame& frame);
@@ -119,7 +143,8 @@ class WindowHost : public SessionHost, private PacedHost {
   // The pixel of the frame under a point of the window (held to the picture's
   // edge); false when the point lies outside the picture.
   bool FramePixel(int window_x, int window_y, int& x, int& y) const;
-  void SaveScreenshot(const Frame& frame);
+  // Writes the picture to the next free NAME-NNNN.png here; returns its name, "" when none was written.
+  std::string SaveScreenshot(const Frame& frame);
   // While paused (and not stepping): sleeps on the window's events until resumed or closed.
   void HoldWhilePaused(const Frame& frame);
   // A speed asked for since the last call takes effect at this one.
@@ -127,11 +152,13 @@ class WindowHost : public SessionHost, private PacedHost {
   RunKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
   // Replaying: real time until the machine clock's `time` is due.
   void SleepUntilDue(int64_t time, const Frame& frame);
+
   bool ScriptActive() const { return !script_.Done(); }
 
   const Options& options_;
   std::string program_name_;
   PictureOutputs& outputs_;
+  ProgramKeys program_keys_;
   KeyScript script_;
 
   SDL_Window* window_ = nullptr;
@@ -150,6 +177,14 @@ class WindowHost : public SessionHost, private PacedHost {
   std::deque<InputEvent> events_;
   std::deque<InputEvent> mouse_;     // the mouse driver's, for programs that read the keyboard
   std::string title_;                // the window's title now
+  std::string base_title_;           // the program's name, or its form's caption
+  std::string notice_;               // a file just saved, shown in the title until notice_until_
+  Clock::time_point notice_until_{};
+  bool waiting_for_key_ = false;     // the program waits for a key (from the real keyboard)
+  std::unique_ptr<HelpOverlay> help_;
+  bool help_shown_ = false;
+  std::vector<SDL_Keycode> held_;       // keys pressed that reached the program, until released
+  std::vector<SDL_Keycode> swallowed_;  // keys pressed that the window took, until released
   bool mouse_held_ = false;          // the left button went down on the picture
   int next_screenshot_ = 0;
 

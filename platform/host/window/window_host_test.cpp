@@ -11,6 +11,7 @@
 
 #include "platform/host/formats/picture_outputs.h"
 #include "platform/machine/errors.h"
+#include "tests/support/test_folder.h"
 
 namespace platform::host {
 namespace {
@@ -26,7 +27,7 @@ class WindowHostTest : public ::testing::Test {
     std::string error;
     options_ = *ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
     outputs_ = std::make_unique<PictureOutputs>(options_, true);
-    host_ = std::make_unique<WindowHost>(options_, "prog", *outputs_, std::move(replay));
+    host_ = std::make_unique<WindowHost>(options_, "prog", *outputs_, ProgramKeys{}, std::move(replay));
     machine_ = std::make_unique<Machine>(*host_, options_.speed);
     host_->Attach(*machine_);
   }
@@ -67,10 +68,31 @@ class WindowHostTest : public ::testing::Test {
     event.wheel.direction = direction;
     SDL_PushEvent(&event);
   }
+  // The events handed through until the window has taken every event pushed
+  // (a hand-through that finds nothing may take them while it sleeps: the
+  // next one hands them through).
+  std::deque<InputEvent> HandedThrough() {
+    std::deque<InputEvent> events;
+    auto take = [&] {
+      for (const InputEvent& event : machine_->HandThroughEvents()) events.push_back(event);
+    };
+    while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) take();
+    take();
+    return events;
+  }
   void TearDown() override {
     machine_.reset();
     host_.reset();
   }
+  ~WindowHostTest() override { std::filesystem::current_path(start_folder_); }
+
+  // Ctrl+F5 and Ctrl+F6 save into the working folder: the test's own.
+  TestFolder folder_;
+  const fs::path start_folder_ = [this] {
+    fs::path start = fs::current_path();
+    fs::current_path(folder_.path());
+    return start;
+  }();
 
   Options options_;
   std::unique_ptr<PictureOutputs> outputs_;
@@ -85,11 +107,11 @@ TEST_F(WindowHostTest, KeysComeAsAPcKeyboardGivesThem) {
   Press(SDLK_ESCAPE);
   Press(SDLK_LEFT);
   Press(SDLK_LEFT, 0, 1);  // a repeat is typed again
-  Press(SDLK_F1);
+  Press(SDLK_F2);
   Press(SDLK_RETURN);
   Press(SDLK_a);  // letters come as text, not as a key press
   const std::vector<std::string> expected = {"a", "A", " ", "\x1b", std::string("\0K", 2), std::string("\0K", 2),
-                                             std::string("\0;", 2), "\r"};
+                                             std::string("\0<", 2), "\r"};
   std::vector<std::string> found;
   found.push_back(machine_->WaitForKey());
   while (found.size() < expected.size()) {
@@ -233,6 +255,40 @@ TEST_F(WindowHostTest, TheSpeedKeysStepTheLadder) {
   }
 }
 
+// The window's own keys from the real keyboard, each pressed (a step also
+// held) and released; the help is opened and closed again.
+struct WindowKeyCase {
+  const char* what;
+  std::vector<std::pair<SDL_Keycode, Uint16>> presses;
+};
+const WindowKeyCase kWindowKeyCases[] = {
+    {"F1, F1", {{SDLK_F1, 0}, {SDLK_F1, 0}}},
+    {"F1, Esc", {{SDLK_F1, 0}, {SDLK_ESCAPE, 0}}},
+    {"Pause, Ctrl+Right, Pause", {{SDLK_PAUSE, 0}, {SDLK_RIGHT, KMOD_LCTRL}, {SDLK_PAUSE, 0}}},
+    {"Ctrl+Right", {{SDLK_RIGHT, KMOD_LCTRL}}},
+    {"Ctrl+Up", {{SDLK_UP, KMOD_RCTRL}}},
+    {"Ctrl+Down", {{SDLK_DOWN, KMOD_LCTRL}}},
+    {"Ctrl+F5", {{SDLK_F5, KMOD_LCTRL}}},  // no picture yet: nothing is saved
+    {"Ctrl+F6", {{SDLK_F6, KMOD_LCTRL}}},
+    {"Alt+Enter", {{SDLK_RETURN, KMOD_LALT}}},
+};
+
+TEST_F(WindowHostTest, TheWindowsKeysNeverReachTheKeyboardBuffer) {
+  for (const WindowKeyCase& c : kWindowKeyCases) {
+    Open({"--scale", "1"});
+    for (const auto& [code, mod] : c.presses) {
+      Press(code, mod);
+      Press(code, mod, 1);  // held
+      Release(code);
+    }
+    Type("w");
+    EXPECT_EQ(machine_->WaitForKey(), "w") << c.what;  // a program waiting for any key does not take them
+    EXPECT_EQ(machine_->ReadKey(), "") << c.what;
+    EXPECT_FALSE(host_->help_shown()) << c.what;
+    TearDown();
+  }
+}
+
 // What reached the machine is kept at the call it came in (the keys typed, the
 // speed changed, the clock moved on by a look that idled), and played back at
 // the same calls it gives the same machine at the same times.
@@ -291,6 +347,89 @@ TEST_F(WindowHostTest, AReplayTakesNoKeyFromTheKeyboard) {
   EXPECT_THROW(machine_->ReadKey(), ProgramClosed);
   EXPECT_FALSE(host_->KeptRun());
 }
+
+TEST_F(WindowHostTest, TheWindowsKeysNeverReachTheFormsEvents) {
+  static const uint16_t form[100 * 50] = {};
+  using E = InputEvent::Kind;
+  for (const WindowKeyCase& c : kWindowKeyCases) {
+    Open({"--scale", "1"});
+    machine_->ShowSurface(form, 100, 50, false);
+    machine_->HandThroughEvents();
+    Press(SDLK_UP);  // held by the program across the window's keys: its release reaches it
+    for (const auto& [code, mod] : c.presses) {
+      Press(code, mod);
+      Release(code);
+    }
+    Release(SDLK_UP);
+    Type("w");
+    machine_->WaitForKey();
+    const std::deque<InputEvent> expected = {{E::kKeyDown, keys::kUp}, {E::kKeyUp, keys::kUp}};
+    EXPECT_EQ(machine_->HandThroughEvents(), expected) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(WindowHostTest, TheHelpIsInFrontOfTheProgramUntilF1OrEsc) {
+  static const uint16_t form[100 * 50] = {};
+  Open({"--scale", "1"});
+  machine_->ShowSurface(form, 100, 50, false);
+  machine_->HandThroughEvents();
+  Press(SDLK_F1);
+  Press(SDLK_q);  // in front of the program: neither its press, its text nor its release
+  Type("q");
+  Release(SDLK_q);
+  EXPECT_EQ(HandedThrough(), std::deque<InputEvent>{});
+  EXPECT_TRUE(host_->help_shown());
+  EXPECT_EQ(machine_->ReadKey(), "");
+  Press(SDLK_ESCAPE);  // closes the help, and maze_window's Esc would have ended the program
+  Press(SDLK_ESCAPE, 0, 1);  // held on: its repeats are the window's too
+  Release(SDLK_ESCAPE);
+  Press(SDLK_q);
+  const std::deque<InputEvent> expected = {{InputEvent::Kind::kKeyDown, KeyForCharacter('q')}};
+  EXPECT_EQ(HandedThrough(), expected);
+  EXPECT_FALSE(host_->help_shown());
+  EXPECT_EQ(machine_->ReadKey(), "");
+}
+
+// Ctrl+F5's file is named in the title for two seconds, then the title is the program's again.
+TEST_F(WindowHostTest, TheTitleNamesTheShotForTwoSeconds) {
+  Open({"--scale", "1"});
+  machine_->SetGraphicsMode();
+  Press(SDLK_F5, KMOD_LCTRL);
+  Type("w");
+  machine_->WaitForKey();
+  EXPECT_EQ(host_->title(), "prog: saved prog-0000.png");
+  EXPECT_TRUE(fs::exists("prog-0000.png"));
+  const auto start = std::chrono::steady_clock::now();
+  while (host_->title() != "prog" && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    machine_->ReadKey();
+  EXPECT_EQ(host_->title(), "prog");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, WindowHost::kNoticeTime - std::chrono::milliseconds(100));
+}
+
+// The tokens of --keys always reach the program: the window's keys among
+// them, and while the help is in front.
+TEST_F(WindowHostTest, ScriptTokensAlwaysReachTheProgram) {
+  Open({"--scale", "1", "--keys", "f1 esc right"});
+  Press(SDLK_F1);  // the real keyboard's F1 opens the help
+  EXPECT_EQ(machine_->WaitForKey(), std::string("\0;", 2));
+  EXPECT_TRUE(host_->help_shown());
+  EXPECT_EQ(machine_->WaitForKey(), "\x1b");
+  EXPECT_EQ(machine_->WaitForKey(), std::string("\0M", 2));
+  TearDown();
+
+  static const uint16_t form[100 * 50] = {};
+  Open({"--scale", "1", "--keys", "f1 esc"});
+  machine_->ShowSurface(form, 100, 50, false);
+  Press(SDLK_F1);
+  using E = InputEvent::Kind;
+  const std::deque<InputEvent> expected = {{E::kKeyDown, keys::Function(1)}, {E::kKeyUp, keys::Function(1)}};
+  EXPECT_EQ(machine_->HandThroughEvents(), expected);
+  EXPECT_TRUE(host_->help_shown());
+  const std::deque<InputEvent> escape = {{E::kKeyDown, keys::kEscape}, {E::kKeyUp, keys::kEscape}};
+  EXPECT_EQ(machine_->HandThroughEvents(), escape);
+}
+
 
 
 }  // namespace
