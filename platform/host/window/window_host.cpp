@@ -587,6 +587,7 @@ void WindowHost::HoldWhilePaused(const Frame& frame) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 250) == 1) Handle(event, frame);
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
+    if (!notice_.empty() && Clock::now() >= notice_until_) UpdateTitle();  // the notice's time is over
     RedrawIfNeeded(frame);
   }
   // The time held (and a step's) is no time of the machine's: its schedule starts again from now.
