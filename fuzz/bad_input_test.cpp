@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/program_run.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ constexpr int kCpuSeconds = 120;
 // must end by itself well within this.
 constexpr int kWallSecondsForAFifo = 2;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 const fs::path kMazeData = fs::path(PAGEDEMOS_SOURCE_DIR) / "maze/maze_window/data";
 const fs::path kFlipbookData = fs::path(PAGEDEMOS_SOURCE_DIR) / "pictures/flipbook_data";

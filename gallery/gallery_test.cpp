@@ -14,6 +14,7 @@
 #include "fuzz/program_run.h"
 #include "platform/host/formats/gif_recorder.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/test_folder.h"
 
 namespace gallery {
@@ -829,7 +830,8 @@ TEST_P(PreviewMemoryTest, TheGalleryStartsWithLittleMemory) {
   const fuzz::ProgramResult result = fuzz::RunProgramMeasuringPeak(
       "gallery", {"--headless", "--keys", "wait:20 esc", "--data", folder.path().string()}, 60);
   EXPECT_EQ(result.Describe(), "exit status 0") << result.error_output;
-  EXPECT_LT(result.peak_kilobytes, 100 * 1024);
+  // Far below the gigabytes the files ask for; the sanitizer's bookkeeping comes on top.
+  EXPECT_LT(result.peak_kilobytes, (kAddressSanitizer ? 200 : 100) * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(

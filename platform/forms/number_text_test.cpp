@@ -8,16 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/sanitizers.h"
 #include "tests/support/test_folder.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PAGEDEMOS_LEAKS_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAGEDEMOS_LEAKS_CHECKED 1
-#endif
-#endif
-#ifdef PAGEDEMOS_LEAKS_CHECKED
+#ifdef PAGEDEMOS_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -68,7 +62,7 @@ TEST(DecimalSeparatorTest, IsTheNamedLocalesOrTheEnvironmentsNumericOne) {
       "localedef -i de_DE -f UTF-8 '" + (folder.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   ScopedVariable locale_path("LOCPATH", folder.str().c_str());
-#ifdef PAGEDEMOS_LEAKS_CHECKED
+#ifdef PAGEDEMOS_ADDRESS_SANITIZER
   // The C library never frees the search path that newlocale makes of LOCPATH.
   __lsan::ScopedDisabler locales_from_the_test_folder;
 #endif
