@@ -1,7 +1,8 @@
 // The browser build used as a person would, in headless Chromium driven over
 // its DevTools protocol: mazewalk started from the list, keys sent to the
 // canvas turn its view (the canvas's picture changes as the native program's
-// does for the same keys), and after Escape the list is back; maze_window's
+// does for the same keys), the window's own keys (F1's help, Pause, the
+// speed) never reach it, and after Escape the list is back; maze_window's
 // menu answers a click and Escape ends its view; its 640 x 480 view turns one
 // step a refresh while Right is held; in a background tab its
 // 640 x 480 view, turning, stands still and the page is nearly idle; dimmer waiting for
@@ -84,9 +85,10 @@ async function waitFor(expression, what, seconds = 30) {
     document.getElementById("status").textContent, document.getElementById("error").textContent].join(" | ")`);
   fail(`${what} did not happen within ${seconds} s (the page says: ${state})`);
 }
-async function press(key, code, keyCode, text) {
-  await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text });
-  await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+// modifiers: 1 Alt, 2 Ctrl, 8 Shift (added up).
+async function press(key, code, keyCode, text, modifiers = 0) {
+  await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
+  await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode, modifiers });
 }
 const startFromList = (name) => evaluate(
   `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
@@ -154,6 +156,54 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 for (let i = 0; i < 3; ++i) await press("d", "KeyD", 68, "d");
 await waitFor(`${canvasRgb} === ${JSON.stringify(turnedPicture)}`, "the view turned by d*3, as the native one");
 console.log("  three d keys sent to the canvas turn the view as in the native program");
+
+// The window's own keys never reach the program: F1's help is the page's,
+// over the canvas; Pause holds the machine; the rest leave the picture as it is.
+// A key that reached mazewalk would turn its view (Ctrl+Right as Right) within
+// a refresh or two, so a short settle shows one that did.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 500));
+const helpShown = `document.getElementById("help").style.display === "block"`;
+const turnedHash = await evaluate(canvasHash);
+const unchanged = async (what) => {
+  await settle();
+  if (await evaluate(canvasHash) !== turnedHash) fail(`${what} changed mazewalk's picture`);
+  if (await evaluate(`document.getElementById("list").style.display !== "none"`)) fail(`${what} ended mazewalk`);
+};
+await press("F1", "F1", 112, "");
+await waitFor(helpShown, "F1's help over the canvas");
+const helpText = await evaluate(`document.getElementById("help").textContent`);
+for (const part of ["Keys of mazewalk", "Keys of the window", "Ctrl+F5: saves a PNG of the picture", "Machine: "]) {
+  if (!helpText.includes(part)) fail(`F1's help does not say "${part}": ${helpText}`);
+}
+await unchanged("F1's help");
+await press("F1", "F1", 112, "");
+await waitFor(`!(${helpShown})`, "F1 hiding the help");
+await press("F1", "F1", 112, "");
+await waitFor(helpShown, "F1's help again");
+await press("Escape", "Escape", 27, "");
+await waitFor(`!(${helpShown})`, "Escape hiding the help");
+await unchanged("Escape closing the help");
+console.log("  F1 shows the help over the canvas (the program's keys, the window's, the machine) and F1 or Escape hides it");
+for (const [name, key, code, keyCode, modifiers] of [
+  ["Ctrl+Right", "ArrowRight", "ArrowRight", 39, 2], ["Ctrl+Up", "ArrowUp", "ArrowUp", 38, 2],
+  ["Ctrl+Down", "ArrowDown", "ArrowDown", 40, 2], ["Ctrl+F6", "F6", "F6", 117, 2]]) {
+  await press(key, code, keyCode, "", modifiers);
+  await unchanged(name);
+}
+await press("ArrowUp", "ArrowUp", 38, "", 2);
+await waitFor(`document.getElementById("note").textContent === "mazewalk: speed 2"`, "Ctrl+Up's speed on the status line");
+await press("ArrowDown", "ArrowDown", 40, "", 2);
+await waitFor(`document.getElementById("note").textContent === ""`, "Ctrl+Down back to speed 1");
+await unchanged("the speed keys");
+console.log("  Ctrl+Right, Ctrl+Up, Ctrl+Down and Ctrl+F6 leave the picture; the speed is on the status line");
+await press("Pause", "Pause", 19, "");
+await waitFor(`document.getElementById("note").textContent === "mazewalk: paused"`, "Pause on the status line");
+await press("d", "KeyD", 68, "d");
+await unchanged("d while paused");
+await press("Pause", "Pause", 19, "");
+await press("d", "KeyD", 68, "d");
+await waitFor(`${canvasHash} !== ${turnedHash}`, "d turning the view after Pause again");
+console.log("  paused, d leaves the picture; after Pause again the view turns");
 const scrolled = await evaluate("window.scrollY");
 await press("ArrowDown", "ArrowDown", 40, "");
 await press(" ", "Space", 32, " ");

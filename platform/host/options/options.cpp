@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -372,6 +373,28 @@ ProgramKeys WindowKeys() {
       "Alt+Enter: full screen or a window",
   };
   return keys;
+}
+
+double SteppedSpeed(double speed, int steps) {
+  static constexpr double kSteps[] = {0.25, 0.5, 1, 2, 4, kMaxSpeed};
+  const auto* first = std::begin(kSteps);
+  const auto* last = std::end(kSteps);
+  for (; steps > 0; --steps) {
+    const auto* up = std::upper_bound(first, last, speed);
+    if (up != last) speed = *up;
+  }
+  for (; steps < 0; ++steps) {
+    const auto* down = std::lower_bound(first, last, speed);
+    if (down != first) speed = *(down - 1);
+  }
+  return speed;
+}
+
+std::string SpeedText(double speed) {
+  if (speed == kMaxSpeed) return "max";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", speed);
+  return text;
 }
 
 std::vector<std::string> WrapKeyText(std::string_view text, std::size_t columns) {

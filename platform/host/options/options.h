@@ -62,6 +62,12 @@ using ProgramKeys = std::span<const std::string_view>;
 // texts: they never reach the program.
 ProgramKeys WindowKeys();
 
+// The speed `steps` steps up (or down, when negative) the ladder of the
+// window's speed keys: a quarter, a half, 1, 2, 4, max; it stays at its ends.
+double SteppedSpeed(double speed, int steps);
+// A speed as the title and the help say it: "max", "2", "0.25".
+std::string SpeedText(double speed);
+
 // A "key: what it does" text broken at blanks into lines of at most `columns`
 // characters; the lines after the first are indented under the text after
 // the key (by 2 when the key is long), a word longer than a line is cut.

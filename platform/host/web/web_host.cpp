@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/formats/picture_files.h"
+#include "platform/host/options/options.h"
 #include "platform/machine/beam.h"
 #include "platform/machine/errors.h"
 
@@ -88,6 +89,7 @@ void WebHost::SleepUntil(int64_t deadline, const Frame&, MachineClock&) {
 
 void WebHost::Look(const Frame& shown, MachineClock& clock) {
   PauseWhileHidden();
+  ApplySpeed(clock);
   ThrowIfClosed();
   if (pacer_.ScanOutIfDue(shown, clock)) emscripten_sleep(0);  // the browser shows the canvas and hands in its events
 }
@@ -97,10 +99,21 @@ void WebHost::ThrowIfClosed() const {
 }
 
 void WebHost::PauseWhileHidden() {
-  if (!hidden_) return;
+  if (!hidden_ && !paused_) return;
   const int64_t since = PageNow();
-  while (hidden_ && !closed_) emscripten_sleep(kHiddenSleepMilliseconds);
+  while ((hidden_ || paused_) && !closed_) emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
   pacer_.Pause(PageNow() - since);
+}
+
+void WebHost::ChangeSpeed(int steps) { pending_speed_ = SteppedSpeed(speed(), steps); }
+
+double WebHost::speed() const {
+  return pending_speed_ ? *pending_speed_ : machine_clock_ ? machine_clock_->speed() : 1;
+}
+
+void WebHost::ApplySpeed(MachineClock& clock) {
+  if (pending_speed_ && *pending_speed_ != clock.speed()) clock.SetSpeed(*pending_speed_);
+  pending_speed_.reset();
 }
 
 void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
@@ -116,10 +129,11 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   Draw(Settled(shown));
   // The picture does not change while the program waits: the canvas keeps it,
   // and the page looks for the key in longer sleeps.
-  while (buffer.Empty()) {
+  while (buffer.Empty() || paused_) {
     emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
     ThrowIfClosed();
   }
+  ApplySpeed(clock);
   pacer_.CatchUp(clock);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "common/short_names.h"
@@ -35,6 +36,12 @@ class WebHost : public SessionHost, private PacedHost {
   // The page went into the background, or came back: while it is hidden the
   // machine stands still and the page does next to nothing.
   void SetHidden(bool hidden) { hidden_ = hidden; }
+  // The page's own keys: Pause stands the machine still as a hidden page
+  // does; the speed goes up or down the window's ladder from the next look on.
+  void TogglePause() { paused_ = !paused_; }
+  void ChangeSpeed(int steps);
+  bool paused() const { return paused_; }
+  double speed() const;
 
  private:
   static constexpr int64_t kShortestSleep = 4'000'000;  // the browser's timers are no finer
@@ -53,8 +60,9 @@ class WebHost : public SessionHost, private PacedHost {
   // At every call: the page hidden or the run ended, the scan-out when due, the browser's turn to show it.
   void Look(const Frame& shown, MachineClock& clock);
   void ThrowIfClosed() const;
-  // Sleeps while the page is hidden; the machine's time then goes on from where it stopped.
+  // Sleeps while the page is hidden or paused; the machine's time then goes on from where it stopped.
   void PauseWhileHidden();
+  void ApplySpeed(MachineClock& clock);
 
   PictureOutputs& outputs_;
   KeyboardBuffer* keyboard_ = nullptr;
@@ -67,6 +75,8 @@ class WebHost : public SessionHost, private PacedHost {
   int drawn_width_ = 0;              // so many a row
   bool closed_ = false;
   bool hidden_ = false;
+  bool paused_ = false;
+  std::optional<double> pending_speed_;
 };
 
 }  // namespace platform::host

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/headless/headless_run.h"
+#include "platform/host/options/options.h"
 #include "platform/host/run/session.h"
 #include "platform/host/web/web_host.h"
 #include "platform/host/web/web_programs.h"
@@ -155,6 +156,23 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_close() {
 EMSCRIPTEN_KEEPALIVE void pagedemos_set_hidden(int hidden) {
   page_hidden = hidden != 0;
   if (running != nullptr) running->SetHidden(page_hidden);
+}
+
+// The page's own keys while a program runs: Pause, and Ctrl+Up (steps 1) or
+// Ctrl+Down (steps -1). What they left for the page's status line and help:
+// "paused" or "running", a tab, the speed, a tab, the machine.
+EMSCRIPTEN_KEEPALIVE void pagedemos_toggle_pause() {
+  if (running != nullptr) running->TogglePause();
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_change_speed(int steps) {
+  if (running != nullptr) running->ChangeSpeed(steps);
+}
+EMSCRIPTEN_KEEPALIVE const char* pagedemos_run_state() {
+  static std::string state;
+  const bool paused = running != nullptr && running->paused();
+  state = std::string(paused ? "paused" : "running") + "\t" + SpeedText(running ? running->speed() : 1) + "\t";
+  state.append(Options{}.machine->name);
+  return state.c_str();
 }
 
 // The raw picture the last run ended on (as --dump writes it), and its size.

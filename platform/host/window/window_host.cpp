@@ -32,14 +32,6 @@ double LocalSecondsSinceMidnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
-// A speed as the title and the help say it: "max", "2", "0.25".
-std::string SpeedText(double speed) {
-  if (speed == kMaxSpeed) return "max";
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", speed);
-  return text;
-}
-
 // The keys the BIOS gives as more than a character (and the editing keys),
 // by SDL's key code.
 std::optional<Key> SpecialKey(SDL_Keycode code) {
@@ -615,18 +607,7 @@ void WindowHost::StepOneScanOut() {
 
 void WindowHost::ChangeSpeed(int steps) {
   if (replay_ || !machine_clock_) return;  // a replay's speed is the run's
-  double speed = run_state().speed;
-  const auto* first = std::begin(kSpeedSteps);
-  const auto* last = std::end(kSpeedSteps);
-  for (; steps > 0; --steps) {
-    const auto* up = std::upper_bound(first, last, speed);
-    if (up != last) speed = *up;
-  }
-  for (; steps < 0; ++steps) {
-    const auto* down = std::lower_bound(first, last, speed);
-    if (down != first) speed = *(down - 1);
-  }
-  pending_speed_ = speed;
+  pending_speed_ = SteppedSpeed(run_state().speed, steps);
 }
 
 void WindowHost::ApplySpeed(MachineClock& clock) {

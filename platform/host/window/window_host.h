@@ -75,8 +75,6 @@ class WindowHost : public SessionHost, private PacedHost {
     double speed = 1;  // MachineClock::kUnpaced for max
   };
   RunState run_state() const;
-  // The speeds the ladder of ChangeSpeed steps through.
-  static constexpr double kSpeedSteps[] = {0.25, 0.5, 1, 2, 4, MachineClock::kUnpaced};
 
   // How often at most the window's events are fetched.
   static constexpr std::chrono::nanoseconds kPumpInterval = std::chrono::milliseconds(1);
