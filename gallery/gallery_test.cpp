@@ -14,6 +14,7 @@
 #include "fuzz/program_run.h"
 #include "platform/host/formats/gif_recorder.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/raw_pictures.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/test_folder.h"
 
@@ -917,15 +918,6 @@ std::vector<RecordedImage> ReadRecording(const fs::path& path) {
   return images;
 }
 
-// A raw picture of --shots in 8-bit colours, as a display shows it.
-std::vector<uint8_t> RgbOfRaw(const std::vector<uint8_t>& raw) {
-  std::vector<uint8_t> rgb;
-  for (std::size_t i = 0; i < kPictureBytes; ++i) {
-    for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(raw.at(kPictureBytes + raw[i] * 3u + c)));
-  }
-  return rgb;
-}
-
 // Each program run headless with its preview's keys, recording itself and
 // writing --shots (the pictures at which it waits for a key, then its end):
 // the gallery plays the build's preview of it at the recorded pace, holding
@@ -948,7 +940,7 @@ TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramSh
     std::vector<std::vector<uint8_t>> waits;  // every shot but the end's
     for (int shot = 0; fs::exists(shots / (std::to_string(1000 + shot).substr(1) + ".raw")); ++shot) {
       std::ifstream in(shots / (std::to_string(1000 + shot).substr(1) + ".raw"), std::ios::binary);
-      waits.push_back(RgbOfRaw({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}));
+      waits.push_back(RawRgb({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}));
     }
     if (!waits.empty()) waits.pop_back();
 

@@ -20,6 +20,7 @@
 #include "platform/machine/machine_clock.h"
 #include "primitives/dimmer.h"
 #include "primitives/facet_fill.h"
+#include "tests/support/raw_pictures.h"
 #include "tests/support/test_folder.h"
 #include "tiles/tile_glide.h"
 
@@ -84,15 +85,6 @@ std::vector<Shown> Decode(const fs::path& path, int& width, int& height) {
   }
   DGifCloseFile(gif, &error);
   return shown;
-}
-
-// The raw picture of a 256-colour run (video memory, then the 6-bit palette) as 8-bit RGB.
-std::vector<uint8_t> RgbOfDump(const std::vector<uint8_t>& dump) {
-  std::vector<uint8_t> rgb;
-  for (int i = 0; i < 64000; ++i) {
-    for (int c = 0; c < 3; ++c) rgb.push_back(Expand6To8(dump[64000 + dump[i] * 3 + c]));
-  }
-  return rgb;
 }
 
 // The raw picture of maze_window's display (little-endian RGB565) as 8-bit RGB,
@@ -162,7 +154,7 @@ std::vector<std::vector<uint8_t>> FramesOf(const platform::host::DosProgramInfo&
     const std::string keys = k > 0 ? key + "*" + std::to_string(k) : std::string();
     auto run = platform::host::RunHeadless(program, {"--keys", keys, "--time", "100"});
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
-    frames.push_back(RgbOfDump(run.dump));
+    frames.push_back(RawRgb(run.dump));
   }
   return frames;
 }
@@ -266,7 +258,7 @@ TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {
   }
   ASSERT_LT(black_at, shown.size());
   // The run ends on the cleared screen of the second mode switch.
-  EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
+  EXPECT_EQ(shown.back().rgb, RawRgb(run.dump));
 }
 
 // The fade as a recording shows it: from the last picture at full brightness
@@ -349,7 +341,7 @@ TEST_P(PhaseTest, PhaseTwoBuildsUpVisiblyAndTheCopyIsQuickerThanIt) {
   EXPECT_GE(last - phase2, 20u) << "pictures while phase 2 builds up";
   EXPECT_LT(copy_time * 2, phase2_time);
   EXPECT_LE(copy_time, GetParam().longest_copy);
-  EXPECT_EQ(shown.back().rgb, RgbOfDump(run.dump));
+  EXPECT_EQ(shown.back().rgb, RawRgb(run.dump));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PhaseTest,
@@ -453,7 +445,7 @@ TEST_F(RecordingTest, DelaysFollowTheMachineClockAndTheLastFrameIsTheEndPicture)
   for (std::size_t i = shown.size(); i-- > begin;) first_seen[made[i].upper] = i;
   for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_LT(first_seen[k], shown.size()) << "move " << k;
   EXPECT_NEAR(WalkSpan(twice), WalkSpan(shown) / 2.0, 3) << "the moves take half the time at twice the speed";
-  EXPECT_EQ(shown.back().rgb, RgbOfDump(dump));
+  EXPECT_EQ(shown.back().rgb, RawRgb(dump));
   EXPECT_EQ(shown.back().rgb, frames.back());
   EXPECT_EQ(twice.back().rgb, shown.back().rgb);
 }

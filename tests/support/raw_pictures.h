@@ -25,6 +25,16 @@ inline Palette RawPalette(const std::vector<uint8_t>& raw) {
   return palette;
 }
 
+// The picture as a display shows it: 8-bit red, green, blue a pixel.
+inline std::vector<uint8_t> RawRgb(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(kPictureBytes * 3);
+  for (std::size_t i = 0; i < kPictureBytes; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) rgb.push_back(pagelib::Expand6To8(raw.at(kPictureBytes + raw[i] * 3u + c)));
+  }
+  return rgb;
+}
+
 // "" when the first `bytes` bytes agree, else the first that differs, as
 // "byte 64010 (x 10, y 200) is 3, expected 5".
 inline std::string FirstDifference(const uint8_t* got, const uint8_t* want, std::size_t bytes = kPictureBytes) {
