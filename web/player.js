@@ -1,0 +1,152 @@
+// A program run in the canvas: the keys and the mouse handed to it while the
+// canvas has the focus, the window's own keys taken before it sees them, the
+// help over the canvas, the status line.
+import { clearScreen, screen } from "./screen.js";
+
+// Key names of the key scripts for the keys that type no character.
+const KEY_NAMES = {
+  Escape: "esc", Enter: "enter", " ": "space", Tab: "tab", Backspace: "backspace",
+  ArrowUp: "up", ArrowDown: "down", ArrowLeft: "left", ArrowRight: "right",
+  Home: "home", End: "end", PageUp: "pgup", PageDown: "pgdn",
+};
+
+function keyName(event) {
+  if (KEY_NAMES[event.key]) return KEY_NAMES[event.key];
+  if (/^F([1-9]|1[0-2])$/.test(event.key)) return event.key.toLowerCase();
+  if (event.key.length === 1 && event.key >= " " && event.key <= "~") return event.key;
+  return null;
+}
+
+// The canvas's pixel under a mouse event.
+function pixelOf(event) {
+  const box = screen.getBoundingClientRect();
+  return [Math.floor((event.clientX - box.left) * screen.width / box.width),
+          Math.floor((event.clientY - box.top) * screen.height / box.height)];
+}
+
+// The window's own keys, the same as in a native window: the page takes them
+// before the program sees any key (the name of the action, or null).
+function windowKeyOf(event) {
+  const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+  if (plain && event.key === "F1") return "help";
+  if (plain && event.key === "Pause") return "pause";
+  if (event.ctrlKey && !event.altKey) {
+    const control = { ArrowRight: "step", ArrowUp: "faster", ArrowDown: "slower", F5: "shot", F6: "save-run" };
+    if (control[event.key]) return control[event.key];
+  }
+  if (event.altKey && !event.ctrlKey && event.key === "Enter") return "full-screen";
+  return null;
+}
+
+// What the keys do, a line each: the window's and each program's, read from
+// the module with the list (while a program runs, a call that returns a text
+// would wait for the run to end).
+export const keyTexts = { window: [], programs: new Map() };
+export const textLines = (text) => text.split("\n").filter(Boolean);
+
+// What the run in the canvas is at: "paused" or "running", the speed, the machine.
+function runState(module) {
+  return module.UTF8ToString(module._pagedemos_run_state()).split("\t");
+}
+
+// The help over the canvas (the page's own HTML: the picture stays as it is):
+// the program's keys, the window's, the machine and its speed.
+function showHelp(module, name) {
+  const help = document.getElementById("help");
+  const [, speed, machine] = runState(module);
+  const section = (heading, lines) => {
+    if (lines.length === 0) return;
+    const title = document.createElement("b");
+    title.textContent = heading;
+    const list = document.createElement("ul");
+    for (const line of lines) list.appendChild(document.createElement("li")).textContent = line;
+    help.append(title, list);
+  };
+  help.replaceChildren();
+  section(`Keys of ${name}`, keyTexts.programs.get(name) || []);
+  section("Keys of the window", keyTexts.window);
+  help.appendChild(document.createElement("b")).textContent = `Machine: ${machine}, speed ${speed}`;
+  help.style.display = "block";
+}
+
+// The status line while a program runs: paused, and its speed when not 1.
+function showRunState(module, name) {
+  const [state, speed] = runState(module);
+  const parts = [state === "paused" ? "paused" : "", speed !== "1" ? `speed ${speed}` : ""].filter(Boolean);
+  document.getElementById("note").textContent = parts.length ? `${name}: ${parts.join(", ")}` : "";
+}
+
+export function runInCanvas(module, name) {
+  document.getElementById("list").style.display = "none";
+  document.getElementById("player").style.display = "block";
+  document.getElementById("playing").textContent = name;
+  document.getElementById("error").textContent = "";
+  document.getElementById("note").textContent = "";
+  clearScreen();
+  screen.focus();
+  const help = document.getElementById("help");
+  const taken = new Set();  // the codes of the keys the page took, whose releases it keeps too
+  const windowKey = (action) => {
+    if (action === "help") {
+      if (help.style.display === "block") help.style.display = "none";
+      else showHelp(module, name);
+    } else if (action === "pause") {
+      module.ccall("pagedemos_toggle_pause", null, [], []);
+    } else if (action === "faster" || action === "slower") {
+      module.ccall("pagedemos_change_speed", null, ["number"], [action === "faster" ? 1 : -1]);
+    } else if (action === "shot") {
+      document.getElementById("save").click();
+    } else if (action === "full-screen") {
+      document.getElementById("full").click();
+    }
+    // Ctrl+Right (one scan-out) and Ctrl+F6 (the run so far) are a native window's only: taken, nothing done.
+    showRunState(module, name);
+  };
+  const keyDown = (event) => {
+    const action = windowKeyOf(event);
+    const closesHelp = event.key === "Escape" && help.style.display === "block";
+    if (action !== null || closesHelp) {
+      event.preventDefault();
+      taken.add(event.code);
+      if (closesHelp) help.style.display = "none";
+      else if (!event.repeat) windowKey(action);
+      return;
+    }
+    const key = keyName(event);
+    if (key === null || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();  // arrows and space do not scroll the page; Escape and Tab stay in the canvas
+    module.ccall("pagedemos_type", null, ["string"], [key]);
+    if (!event.repeat) module.ccall("pagedemos_key_event", null, ["number", "string"], [1, key]);
+  };
+  const keyUp = (event) => {
+    if (taken.delete(event.code)) return;
+    const key = keyName(event);
+    if (key !== null) module.ccall("pagedemos_key_event", null, ["number", "string"], [0, key]);
+  };
+  const mouse = (event) => {
+    if (event.button !== 0) return;
+    const [x, y] = pixelOf(event);
+    module.ccall("pagedemos_mouse", null, ["number", "number", "number", "number"],
+                 [event.type === "mousedown" ? 1 : 0, x, y, event.detail >= 2 ? 2 : 1]);
+  };
+  screen.addEventListener("keydown", keyDown);
+  screen.addEventListener("keyup", keyUp);
+  screen.addEventListener("mousedown", mouse);
+  screen.addEventListener("mouseup", mouse);
+  const ended = (status, error) => {
+    module.runEnded = null;
+    help.style.display = "none";
+    screen.removeEventListener("keydown", keyDown);
+    screen.removeEventListener("keyup", keyUp);
+    screen.removeEventListener("mousedown", mouse);
+    screen.removeEventListener("mouseup", mouse);
+    document.getElementById("error").textContent = error;
+    document.getElementById("status").textContent = String(status);
+    document.getElementById("player").style.display = "none";
+    document.getElementById("list").style.display = "block";
+    document.getElementById("note").textContent = error ? "" : `${name} ended.`;
+  };
+  module.runEnded = ended;
+  module.ccall("pagedemos_run", "number", ["string"], [name], { async: true });
+}
+
