@@ -46,6 +46,7 @@ int64_t PageNow() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 }  // namespace
 
 void WebHost::Attach(Machine& machine) {
+  machine_ = &machine;
   keyboard_ = &machine.keyboard();
   machine_clock_ = &machine.clock();
   pacer_.Start(machine.clock());

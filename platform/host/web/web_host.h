@@ -42,6 +42,9 @@ class WebHost : public SessionHost, private PacedHost {
   void ChangeSpeed(int steps);
   bool paused() const { return paused_; }
   double speed() const;
+  // The machine the program runs on, once attached: the page reads it (the
+  // panel of its insides, the picture at a moment) and never charges it.
+  const Machine* machine() const { return machine_; }
 
  private:
   static constexpr int64_t kShortestSleep = 4'000'000;  // the browser's timers are no finer
@@ -65,6 +68,7 @@ class WebHost : public SessionHost, private PacedHost {
   void ApplySpeed(MachineClock& clock);
 
   PictureOutputs& outputs_;
+  const Machine* machine_ = nullptr;
   KeyboardBuffer* keyboard_ = nullptr;
   std::deque<InputEvent> events_;
   const MachineClock* machine_clock_ = nullptr;
@@ -78,5 +82,8 @@ class WebHost : public SessionHost, private PacedHost {
   bool paused_ = false;
   std::optional<double> pending_speed_;
 };
+
+// The host of the program running in the page's canvas; null when none runs.
+WebHost* RunningWebHost();
 
 }  // namespace platform::host

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/formats/picture_files.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/host/options/options.h"
 #include "platform/host/run/session.h"
@@ -80,6 +81,10 @@ std::optional<platform::Key> KeyNamed(std::string_view name) {
 }
 
 }  // namespace
+
+namespace platform::host {
+WebHost* RunningWebHost() { return running; }
+}  // namespace platform::host
 
 extern "C" {
 
@@ -173,6 +178,15 @@ EMSCRIPTEN_KEEPALIVE const char* pagedemos_run_state() {
   state = std::string(paused ? "paused" : "running") + "\t" + SpeedText(running ? running->speed() : 1) + "\t";
   state.append(Options{}.machine->name);
   return state.c_str();
+}
+
+// While a program runs in the canvas: the raw picture as --dump would write it
+// now, read by pagedemos_dump (nothing when none runs or it shows no picture).
+EMSCRIPTEN_KEEPALIVE void pagedemos_dump_now() {
+  last_run.dump.clear();
+  if (running == nullptr || running->machine() == nullptr) return;
+  const platform::Frame frame = running->machine()->CurrentFrame();
+  if (HasPicture(frame)) last_run.dump = RawPicture(frame);
 }
 
 // The raw picture the last run ended on (as --dump writes it), and its size.
