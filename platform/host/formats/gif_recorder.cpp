@@ -503,6 +503,11 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
   ok = ok && EGifPutExtension(file_->gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR;
 
   ColorMapObject* map = frame.table.empty() ? nullptr : MakeMap(frame.table);
+  if (!map && file_->gif->Image.ColorMap) {
+    // giflib lets go of the image before's own table without freeing it when this one has none.
+    GifFreeMapObject(file_->gif->Image.ColorMap);
+    file_->gif->Image.ColorMap = nullptr;
+  }
   ok = ok && (frame.table.empty() || map) &&
        EGifPutImageDesc(file_->gif, frame.left, frame.top, frame.width, frame.height, false, map) != GIF_ERROR;
   GifFreeMapObject(map);
