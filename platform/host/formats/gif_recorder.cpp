@@ -14,6 +14,7 @@
 #include "common/short_names.h"
 #include "platform/machine/beam.h"
 #include "platform/host/formats/atomic_file.h"
+#include "platform/host/formats/gif_lzw.h"
 
 namespace platform::host {
 
@@ -291,12 +292,6 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
 
 namespace {
 
-// Counts what giflib would write, writing nothing: the size of a trial encoding.
-int CountBytes(GifFileType* gif, const GifByteType*, int length) {
-  *static_cast<std::size_t*>(gif->UserData) += static_cast<std::size_t>(length);
-  return length;
-}
-
 // The entries of a colour table of so many colours: a power of two, at
 // least 2 (the fewest bits that hold them).
 std::size_t TableEntries(std::size_t colours) {
@@ -316,27 +311,19 @@ ColorMapObject* MakeMap(const std::vector<Colour>& colours) {
   return GifMakeMapObject(static_cast<int>(size), entries.data());
 }
 
-// The bytes of LZW data (code size and blocks) giflib writes for the
-// rectangle's pixels with this colour table: what the choice of table and
-// of transparency is made by.
-std::size_t CompressedBytes(const std::vector<uint8_t>& pixels, int width, int height,
-                            const std::vector<Colour>& table) {
-  std::size_t count = 0;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&count, CountBytes, &error);
-  if (!gif) return SIZE_MAX;
-  ColorMapObject* map = MakeMap(table);
-  bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_ERROR &&
-            EGifPutImageDesc(gif, 0, 0, width, height, false, map) != GIF_ERROR;
-  const std::size_t before = count;
-  for (int y = 0; ok && y < height; ++y) {
-    ok = EGifPutLine(gif, const_cast<GifPixelType*>(&pixels[static_cast<std::size_t>(y) * width]), width) !=
-         GIF_ERROR;
-  }
-  const std::size_t data = count - before;
-  GifFreeMapObject(map);
-  EGifCloseFile(gif, &error);
-  return ok ? data : SIZE_MAX;
+// The fewest bits of a code size for a table of so many entries (at least 2,
+// as GIF asks).
+int CodeSize(std::size_t entries) {
+  int bits = 2;
+  while ((std::size_t{1} << bits) < entries) ++bits;
+  return bits;
+}
+
+// The image data of the pixels, the smaller of the two ways with a full table.
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& pixels, int code_size) {
+  std::vector<uint8_t> cleared = GifLzw(pixels, code_size, FullTable::kClear);
+  std::vector<uint8_t> kept = GifLzw(pixels, code_size, FullTable::kKeep);
+  return kept.size() < cleared.size() ? kept : cleared;
 }
 
 }  // namespace
@@ -462,15 +449,16 @@ GifRecorder::FrameEncoding GifRecorder::Encode(const Picture& picture) const {
         if (transparent < 0) continue;
         table.resize(std::max(table.size(), static_cast<std::size_t>(transparent) + 1), 0);
       }
+      std::vector<uint8_t> pixels(pixel_at.size());
+      for (std::size_t i = 0; i < pixel_at.size(); ++i) {
+        pixels[i] = kept[i] ? static_cast<uint8_t>(transparent) : entry[picture.indices[pixel_at[i]]];
+      }
       FrameEncoding trial = shape;
       trial.transparent = transparent;
-      trial.pixels.resize(pixel_at.size());
-      for (std::size_t i = 0; i < pixel_at.size(); ++i) {
-        trial.pixels[i] = kept[i] ? static_cast<uint8_t>(transparent) : entry[picture.indices[pixel_at[i]]];
-      }
-      std::size_t bytes = CompressedBytes(trial.pixels, trial.width, trial.height, table);
-      if (!global && bytes != SIZE_MAX) bytes += 3 * TableEntries(table.size());
-      if (!best.pixels.empty() && bytes >= best_bytes) continue;
+      trial.code_size = CodeSize(TableEntries(table.size()));
+      trial.data = Compressed(pixels, trial.code_size);
+      const std::size_t bytes = trial.data.size() + (global ? 0 : 3 * TableEntries(table.size()));
+      if (!best.data.empty() && bytes >= best_bytes) continue;
       if (!global) trial.table = std::move(table);
       best = std::move(trial);
       best_bytes = bytes;
@@ -511,10 +499,12 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
   ok = ok && (frame.table.empty() || map) &&
        EGifPutImageDesc(file_->gif, frame.left, frame.top, frame.width, frame.height, false, map) != GIF_ERROR;
   GifFreeMapObject(map);
-  for (int y = 0; ok && y < frame.height; ++y) {
-    ok = EGifPutLine(file_->gif, const_cast<GifPixelType*>(&frame.pixels[static_cast<std::size_t>(y) * frame.width]),
-                     frame.width) != GIF_ERROR;
+  // giflib has written the code size; the data goes as it is, block by block.
+  for (std::size_t at = 0; ok && at < frame.data.size(); at += frame.data[at] + 1u) {
+    ok = (at == 0 ? EGifPutCode(file_->gif, frame.code_size, &frame.data[at])
+                  : EGifPutCodeNext(file_->gif, &frame.data[at])) != GIF_ERROR;
   }
+  ok = ok && EGifPutCodeNext(file_->gif, nullptr) != GIF_ERROR;
   if (!ok) {
     Fail();
     return false;

@@ -2,9 +2,10 @@
 // that looks different, delays from the timer, and of each frame only the
 // rectangle whose colours changed, written in the fewest bytes found (the
 // global table of the first picture's colours or a table of just the colours
-// drawn, unchanged pixels transparent or not). A picture at which the program
-// waited for a key is marked by an application extension before its image,
-// so that a player can hold it (the gallery's previews).
+// drawn, unchanged pixels transparent or not, LZW's full table cleared or
+// kept). A picture at which the program waited for a key is marked by an
+// application extension before its image, so that a player can hold it (the
+// gallery's previews).
 #pragma once
 
 #include <cstdint>
@@ -55,12 +56,13 @@ class GifRecorder {
     bool waits = false;                 // the program waited for a key at it
     double seconds = 0;
   };
-  // One frame as written: its rectangle, an index a pixel into its table.
+  // One frame as written: its rectangle, its table, its image data.
   struct FrameEncoding {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<Colour> table;          // none: the global table
     int transparent = -1;               // the index of pixels left as they were, or -1
-    std::vector<uint8_t> pixels;
+    int code_size = 0;                  // LZW's, the bits of the table's indices
+    std::vector<uint8_t> data;          // the pixels' codes in blocks (gif_lzw.h)
   };
 
   static Picture Convert(const Frame& frame, double seconds);
