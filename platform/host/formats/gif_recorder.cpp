@@ -395,7 +395,7 @@ GifRecorder::FrameEncoding GifRecorder::Encode(const Picture& picture) const {
         right = std::max(right, x);
       }
     }
-    if (right < 0) left = top = right = bottom = 0;  // a picture replaced unseen by the canvas: one pixel
+    if (right < 0) left = top = right = bottom = 0;  // the canvas shows it already (its change came unseen): one pixel
   }
   FrameEncoding shape;
   shape.left = left, shape.top = top, shape.width = right - left + 1, shape.height = bottom - top + 1;
