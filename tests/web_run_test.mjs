@@ -78,12 +78,19 @@ function nativeReplay(name, text, what) {
   if (result.status !== 0) fail(`${name} --replay of ${what} ended with ${result.status}: ${result.stderr}`);
   return readFileSync(out);
 }
-// Opens the page anew and replays the link there to its end: the picture it ends on.
+// Opens the page anew and replays the link there to its end: the picture it
+// ends on. It plays at the run's pace: a run of seconds of machine time does
+// not replay in a moment (at least half of them, a wide margin).
 async function replayInPage({ name, query }, what, seconds) {
   await navigate(url);
   await waitFor("globalThis.pagedemos !== undefined && document.querySelectorAll('#list .entry').length > 0", "the list");
+  const began = Date.now();
   await startRun(name, query);
+  await waitFor(`${runs} && ${state(3)} === "replaying"`, `the replay of ${what} starting`);
   await waitFor(`${runs} && ${state(3)} === "replay ended" && ${held}`, `the replay of ${what} ending`, seconds);
+  const took = (Date.now() - began) / 1000;
+  const machineTime = await machineSeconds();
+  if (machineTime > 1 && took < machineTime / 2) fail(`${what}: ${machineTime.toFixed(2)} s of the run replayed in ${took} s`);
   return dumpNow();
 }
 const sameBytes = (a, b) => a.length === b.length && a.equals(b);
