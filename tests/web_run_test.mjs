@@ -89,6 +89,8 @@ async function replayInPage({ name, query }, what, seconds) {
   await waitFor(`${runs} && ${state(3)} === "replaying"`, `the replay of ${what} starting`);
   await waitFor(`${runs} && ${state(3)} === "replay ended" && ${held}`, `the replay of ${what} ending`, seconds);
   const took = (Date.now() - began) / 1000;
+  const note = await evaluate(`document.getElementById("note").textContent`);
+  if (note !== `${name}: the replay has ended here; Pause goes on live`) fail(`at the end of the replay of ${what} the page says "${note}"`);
   const machineTime = await machineSeconds();
   if (machineTime > 1 && took < machineTime / 2) fail(`${what}: ${machineTime.toFixed(2)} s of the run replayed in ${took} s`);
   return dumpNow();
@@ -142,16 +144,53 @@ console.log("  Pause again lets it go on");
 await startRun("mazewalk", "machine=386sx-16");
 await waitFor(`${runs} && ${state(2)} === "386sx-16"`, "mazewalk on the 386sx-16");
 if (await evaluate(`document.getElementById("machine").value`) !== "386sx-16") fail("the machine select does not show the 386sx-16");
+// F1's help names the run's machine and the page's own keys.
+await press("F1", "F1", 112, "");
+await waitFor(`document.getElementById("help").style.display === "block"`, "F1's help");
+const help = await evaluate(`document.getElementById("help").textContent`);
+for (const part of ["Keys of the page", "Ctrl+F7", "Ctrl+F8", "Machine: 386sx-16"]) {
+  if (!help.includes(part)) fail(`F1's help does not say "${part}": ${help}`);
+}
+await press("F1", "F1", 112, "");
+// The controls by the mouse: each does its work and leaves the keyboard with the canvas.
+async function clickControl(id) {
+  const [x, y] = await evaluate(`(() => { const box = document.getElementById("${id}").getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2]; })()`);
+  for (const type of ["mousePressed", "mouseReleased"]) {
+    await send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
+  }
+  if (!(await evaluate(`document.activeElement === document.getElementById("screen")`))) {
+    fail(`after a click on #${id} the focus is on ${await evaluate("document.activeElement.id")}, not the canvas`);
+  }
+}
+await clickControl("pause");
+await waitFor(held, "the Pause button holding mazewalk");
+const beforeStep = await machineSeconds();
+await clickControl("step");
+await waitFor(`pagedemos._pagedemos_machine_seconds() > ${beforeStep} && ${held}`, "the step button's scan-out");
+await clickControl("pause");
+await waitFor(`!(${held})`, "the Pause button letting mazewalk go on");
+await evaluate(`(() => { const s = document.getElementById("speed"); s.value = "0.25";
+  s.dispatchEvent(new Event("change")); return true; })()`);
+await waitFor(`${state(1)} === "0.25" && document.getElementById("note").textContent === "mazewalk: speed 0.25"`,
+              "the speed select's quarter");
+// The speed takes effect at the machine's next call: once its clock has moved on.
+await waitFor(`pagedemos._pagedemos_machine_seconds() > ${await machineSeconds() + 0.05}`, "mazewalk going on at a quarter");
 await pauseHeld("mazewalk on the 386sx-16");
 const onOther = await makeLink("mazewalk on the 386sx-16");
-if (!/^machine 386sx-16$/m.test(onOther.text)) fail(`the saved run of mazewalk on the 386sx-16 says another machine: ${onOther.text}`);
-await evaluate(`(() => { const s = document.getElementById("machine"); s.value = "pentium-100";
-  s.dispatchEvent(new Event("change")); return true; })()`);
+if (!/^machine 386sx-16$/m.test(onOther.text) || !/ speed 0.25$/m.test(onOther.text)) fail(`the saved run of mazewalk on the 386sx-16 says another machine or no speed 0.25: ${onOther.text}`);
+await press("F7", "F7", 118, "", 2);
 if (await evaluate("window.location.hash") !== "#/mazewalk?machine=pentium-100") {
-  fail(`choosing the pentium-100 asked for ${await evaluate("window.location.hash")}`);
+  fail(`Ctrl+F7 after the 386sx-16 asked for ${await evaluate("window.location.hash")}`);
+}
+await evaluate(`(() => { const s = document.getElementById("machine"); s.value = "486dx2-66";
+  s.dispatchEvent(new Event("change")); return true; })()`);
+if (await evaluate("window.location.hash") !== "#/mazewalk?machine=486dx2-66") {
+  fail(`choosing the 486dx2-66 asked for ${await evaluate("window.location.hash")}`);
 }
 await endRun("mazewalk on the 386sx-16");
-console.log("  machine=386sx-16 runs mazewalk on it (the select and the saved run say so); choosing another asks for #/mazewalk?machine=pentium-100");
+console.log("  machine=386sx-16 runs mazewalk on it (the select, F1's help and the saved run say so); Ctrl+F7 asks for #/mazewalk?machine=pentium-100, the select for the 486dx2-66");
+console.log("  the Pause, step and speed controls work by the mouse and leave the focus on the canvas");
 // A saved run that is not one, and one of another program: its line, no run.
 for (const [query, reason] of [["replay=pagedemos-run%201%0Aprogram%20mazewalk%0Amachine%20nosuch", "line 3"],
                                [`replay=${encodeURIComponent(onOther.text)}`, "a run of mazewalk, not of stamp"]]) {

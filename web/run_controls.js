@@ -75,6 +75,7 @@ function makeControls(module) {
 function setSpeed(value) {
   const index = (speed) => SPEEDS.findIndex(([name]) => name === speed);
   call("pagedemos_change_speed", index(value) - index(runState(current.module).speed));
+  showRunState();
 }
 
 // The program started again on another period machine, through its address.
