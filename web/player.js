@@ -76,9 +76,9 @@ function showRunState(module, name) {
   document.getElementById("note").textContent = parts.length ? `${name}: ${parts.join(", ")}` : "";
 }
 
-export function runInCanvas(module, name) {
-  document.getElementById("list").style.display = "none";
-  document.getElementById("player").style.display = "block";
+// Runs NAME in the canvas (params: the options of its address, a
+// URLSearchParams); resolves to { status, error } when the run has ended.
+export function runInCanvas(module, name, params = new URLSearchParams()) {
   document.getElementById("playing").textContent = name;
   document.getElementById("error").textContent = "";
   document.getElementById("note").textContent = "";
@@ -102,7 +102,14 @@ export function runInCanvas(module, name) {
     // Ctrl+Right (one scan-out) and Ctrl+F6 (the run so far) are a native window's only: taken, nothing done.
     showRunState(module, name);
   };
+  const controls = document.getElementById("controls");
   const keyDown = (event) => {
+    // Ctrl+F10 hands the focus to the buttons (Tab then moves along them); the program never sees it.
+    if (event.ctrlKey && !event.altKey && event.key === "F10") {
+      event.preventDefault();
+      controls.querySelector("button")?.focus();
+      return;
+    }
     const action = windowKeyOf(event);
     const closesHelp = event.key === "Escape" && help.style.display === "block";
     if (action !== null || closesHelp) {
@@ -133,6 +140,11 @@ export function runInCanvas(module, name) {
   screen.addEventListener("keyup", keyUp);
   screen.addEventListener("mousedown", mouse);
   screen.addEventListener("mouseup", mouse);
+  // A button does what it does and leaves the focus, and with it the keys, to the canvas.
+  const focusBack = () => screen.focus();
+  controls.addEventListener("click", focusBack);
+  let resolveEnd;
+  const end = new Promise((resolve) => { resolveEnd = resolve; });
   const ended = (status, error) => {
     module.runEnded = null;
     help.style.display = "none";
@@ -140,13 +152,11 @@ export function runInCanvas(module, name) {
     screen.removeEventListener("keyup", keyUp);
     screen.removeEventListener("mousedown", mouse);
     screen.removeEventListener("mouseup", mouse);
-    document.getElementById("error").textContent = error;
-    document.getElementById("status").textContent = String(status);
-    document.getElementById("player").style.display = "none";
-    document.getElementById("list").style.display = "block";
-    document.getElementById("note").textContent = error ? "" : `${name} ended.`;
+    controls.removeEventListener("click", focusBack);
+    resolveEnd({ status, error });
   };
   module.runEnded = ended;
   module.ccall("pagedemos_run", "number", ["string"], [name], { async: true });
+  return end;
 }
 
