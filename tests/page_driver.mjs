@@ -3,7 +3,7 @@
 // web_page_test.mjs): one browser a test, its end checked, and the helpers
 // they share.
 //   const page = openPage(BROWSER, TEST_NAME, [MORE_FLAGS], SECONDS);
-//   page.send / navigate / evaluate / waitFor / press / startFromList / escapeToList
+//   page.send / navigate / reload / loadedAfter / evaluate / waitFor / press / startFromList / escapeToList
 //   page.fail(MESSAGE) throws; page.finish(null) ends the test as passed
 // A failure anywhere (fail, an exception, the deadline) ends the test: the
 // browser is closed and must be gone within 5 s, nothing naming its profile.
@@ -52,16 +52,17 @@ export function openPage(browser, testName, moreFlags = [], seconds = 120) {
   chromium.onEvent((data) => {
     if (data.method === "Page.loadEventFired") loaded?.();
   });
-  async function navigate(target) {
+  // Does `action` and waits for the page it loads (at most 30 s).
+  async function loadedAfter(action) {
     const done = new Promise((resolve) => { loaded = resolve; });
-    await send("Page.navigate", { url: target });
-    await done;
+    await action();
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(resolve, 30000, "late"); });
+    if (await Promise.race([done, late]) === "late") fail("no page loaded within 30 s");
+    clearTimeout(timer);
   }
-  async function reload() {
-    const done = new Promise((resolve) => { loaded = resolve; });
-    await send("Page.reload");
-    await done;
-  }
+  const navigate = (target) => loadedAfter(() => send("Page.navigate", { url: target }));
+  const reload = () => loadedAfter(() => send("Page.reload"));
   async function evaluate(expression, userGesture = false) {
     const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true, userGesture });
     if (reply.result.exceptionDetails) {
@@ -93,7 +94,7 @@ export function openPage(browser, testName, moreFlags = [], seconds = 120) {
                    document.body.dataset.lastStatus === "0"`, `the list coming back after ${name}`);
   }
   return {
-    chromium, send, navigate, reload, evaluate, waitFor, press, startFromList, escapeToList, fail,
+    chromium, send, navigate, reload, loadedAfter, evaluate, waitFor, press, startFromList, escapeToList, fail,
     finish: (failure) => { clearTimeout(deadline); return finish(failure); },
   };
 }

@@ -1,8 +1,9 @@
 // The page itself, used as a new visitor would in headless Chromium: the list
 // keeps its grid after a run; the full screen keeps the keys and a 4:3
 // picture; each program has its address (#/NAME), Back ends it, a reload
-// starts it again; the source of each program is beside its canvas; an
-// unknown name lists the programs; Ctrl+F10 hands the focus to the buttons
+// starts it again; the source of each program is beside its canvas (under
+// it on a narrow screen); an unknown name lists the programs and a ?run=
+// page's Back leads to the list; Ctrl+F10 hands the focus to the buttons
 // and a button gives it back; a form of maze_window is shown at its own size;
 // on a touch screen the program's keys are buttons that reach it.
 // Usage: node --experimental-websocket web_page_test.mjs BROWSER URL NATIVE_DIR SOURCE_DIR
@@ -15,7 +16,7 @@ import { canvasHash, canvasRgb, nativeRgb, openPage, sleep } from "./page_driver
 
 const [browser, url, nativeDir, sourceDir] = process.argv.slice(2);
 const page = openPage(browser, "web page test", ["--window-size=1200,700"], 240);
-const { send, navigate, reload, evaluate, waitFor, press, startFromList, escapeToList, fail } = page;
+const { send, navigate, reload, loadedAfter, evaluate, waitFor, press, startFromList, escapeToList, fail } = page;
 
 const running = (name) => `document.body.dataset.running === ${JSON.stringify(name)} &&
   document.getElementById("list").hidden && !document.getElementById("player").hidden`;
@@ -146,9 +147,15 @@ for (const name of names) {
 const wide = await evaluate(`(() => { const s = document.getElementById("source").getBoundingClientRect(),
   t = document.getElementById("stage").getBoundingClientRect(); return s.left >= t.right && s.top < t.bottom; })()`);
 if (!wide) fail("at 1200 pixels the source is not beside the canvas");
+await send("Emulation.setDeviceMetricsOverride", { width: 800, height: 700, deviceScaleFactor: 1, mobile: false });
+const narrow = await evaluate(`document.getElementById("source").getBoundingClientRect().top >=
+  document.getElementById("stage").getBoundingClientRect().bottom`);
+await send("Emulation.clearDeviceMetricsOverride");
+if (!narrow) fail("at 800 pixels the source is not under the canvas");
 await evaluate(`location.hash = "", true`);
 await waitFor(listShown, "the list after the last program's source");
-console.log(`  the source panel of each of the ${names.length} programs starts with its main file's text, highlighted`);
+console.log(`  the source panel of each of the ${names.length} programs starts with its main file's text, highlighted; ` +
+            "beside the canvas at 1200 pixels, under it at 800");
 
 // ?run=nosuch: status 2 by the headless rules, and the programs' links.
 await navigate(`${url}?run=nosuch`);
@@ -160,12 +167,20 @@ if (links.join(" ") !== names.map((name) => `${url}#/${name}`).join(" ")) {
   fail(`?run=nosuch links to ${links.join(" ")}`);
 }
 console.log(`  ?run=nosuch: status 2, and links to the ${links.length} programs' addresses`);
+// A run by the headless rules shows its picture; its Back button leads to the list.
+await navigate(`${url}?run=mazewalk&keys=d`);
+await waitFor(`document.getElementById("status").textContent === "0"`, "the end of ?run=mazewalk&keys=d");
+if (await evaluate(canvasRgb) !== turnedOnce) fail("?run=mazewalk&keys=d does not show the run's picture");
+await loadedAfter(() => evaluate(`document.getElementById("back").click(), true`));
+await waitFor(`location.search === "" && ${listShown} && document.querySelectorAll("#list .entry").length > 0`,
+              "the list after the Back button of a ?run= page");
+console.log("  a ?run= page shows its picture, and its Back button leads to the list");
 
 // Ctrl+F10 hands the focus to the first button and Tab moves along them,
 // neither reaching the program (maze_window's menu would move its focus on
 // Tab); a click on a button gives the focus back to the canvas. The menu, a
 // form, is shown at its own size, centred on the stage.
-await navigate(`${url}#/maze_window`);
+await evaluate(`location.hash = "#/maze_window", true`);
 await waitFor(`${running("maze_window")} && document.getElementById("screen").width !== 320`, "maze_window's menu");
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
 const form = await evaluate(boxes);
