@@ -121,7 +121,7 @@ const kLoad = `${Date.now()}-${Math.random()}`;
 
 function startPage(module) {
   const programs = readPrograms(module);
-  let current = null;  // the run in the canvas: { name, address }
+  let current = null;  // the run in the canvas: { name, address, closed: ended for another address }
 
   // Shows what the address names: the list, or the program (another one
   // running is closed first; its end routes again).
@@ -129,6 +129,7 @@ function startPage(module) {
     const wanted = addressed();
     if (current) {
       if (wanted && wanted.address === current.address) return;
+      current.closed = true;
       module.ccall("pagedemos_close", null, [], []);
       return;
     }
@@ -140,7 +141,7 @@ function startPage(module) {
       showList(`There is no program "${wanted.name}" here; choose one of these.`);
       return;
     }
-    const run = { name: wanted.name, address: wanted.address };
+    const run = { name: wanted.name, address: wanted.address, closed: false };
     current = run;
     document.body.dataset.running = run.name;
     showPlayer();
@@ -156,12 +157,13 @@ function startPage(module) {
     hideSource();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     showList(error ? "" : kChooseNote, error);
-    if (location.hash === run.address) {
-      // Ended by itself: the address goes back to the list, without leaving an entry for a program not running.
-      if (history.state?.load === kLoad) history.back();
-      else history.replaceState(null, "", location.pathname + location.search);
-    } else if (addressed()) {
-      route();  // another program was asked for meanwhile
+    if (run.closed) {
+      route();  // ended for another address: that one's program, or the list
+    } else if (history.state?.load === kLoad) {
+      // Ended by itself: back to the list's entry, leaving none for a program not running.
+      history.back();
+    } else {
+      history.replaceState(null, "", location.pathname + location.search);
     }
   }
 
