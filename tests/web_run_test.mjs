@@ -13,10 +13,10 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasHash, drivePage, percent } from "./page_driver.mjs";
+import { canvasHash, openPage, percent, sleep } from "./page_driver.mjs";
 
 const [browser, url, bin, work] = process.argv.slice(2);
-const page = drivePage(browser, "web run test", 480, ["--window-size=1000,900"]);
+const page = openPage(browser, "web run test", ["--window-size=1000,900"], 480);
 const { send, navigate, evaluate, waitFor, press, busyShare, fail } = page;
 const seed = Number.parseInt(process.env.SEED ?? "2026", 10);
 console.log(`  random runs from seed ${seed} (SEED=N for another)`);
@@ -32,25 +32,25 @@ function random() {
 }
 const pick = (items) => items[Math.floor(random() * items.length)];
 const between = (low, high) => low + Math.floor(random() * (high - low + 1));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The run in the canvas, as the module says.
 const state = (field) => `pagedemos.UTF8ToString(pagedemos._pagedemos_run_state()).split("\\t")[${field}]`;
 const held = `${state(0)} === "paused"`;
 const machineSeconds = () => evaluate("pagedemos._pagedemos_machine_seconds()");
 const runs = "pagedemos._pagedemos_machine_seconds() >= 0";
-// Starts NAME in the canvas with the parameters of its address (what follows "?" in "#/NAME?...").
-const startRun = (name, query = "") => evaluate(`import("./player.js").then(({ runInCanvas }) =>
-  (runInCanvas(pagedemos, ${JSON.stringify(name)}, new URLSearchParams(${JSON.stringify(query)})), true))`);
+// Starts NAME in the canvas by its address, with the parameters that follow "?" in "#/NAME?...".
+const address = (name, query = "") => `#/${name}${query ? `?${query}` : ""}`;
+const startRun = (name, query = "") => evaluate(`(location.hash = ${JSON.stringify(address(name, query))}, true)`);
 // The raw picture now, as --dump writes it.
 const dumpNow = async () => Buffer.from(await evaluate(`(() => {
   pagedemos._pagedemos_dump_now();
   const bytes = new Uint8Array(pagedemos.HEAPU8.buffer, pagedemos._pagedemos_dump(), pagedemos._pagedemos_dump_size());
   let text = ""; for (const byte of bytes) text += String.fromCharCode(byte);
   return btoa(text); })()`), "base64");
+// Ends the run by the way back to the list, and waits for the list's address.
 const endRun = async (what) => {
   await evaluate(`document.getElementById("back").click(), true`);
-  await waitFor(`!(${runs})`, `the end of ${what}`);
+  await waitFor(`!(${runs}) && !document.body.dataset.running && location.hash === ""`, `the end of ${what}`);
 };
 const pauseHeld = async (what) => {
   await press("Pause", "Pause", 19, "");
@@ -82,11 +82,10 @@ function nativeReplay(name, text, what) {
 // ends on. It plays at the run's pace: a run of seconds of machine time does
 // not replay in a moment (at least half of them, a wide margin).
 async function replayInPage({ name, query }, what, seconds) {
-  await navigate(url);
-  await waitFor("globalThis.pagedemos !== undefined && document.querySelectorAll('#list .entry').length > 0", "the list");
+  await navigate("about:blank");  // so that the link loads a new page, not only a new address
   const began = Date.now();
-  await startRun(name, query);
-  await waitFor(`${runs} && ${state(3)} === "replaying"`, `the replay of ${what} starting`);
+  await navigate(url + address(name, query));
+  await waitFor(`globalThis.pagedemos !== undefined && ${runs} && ${state(3)}.startsWith("replay")`, `the replay of ${what} starting`);
   await waitFor(`${runs} && ${state(3)} === "replay ended" && ${held}`, `the replay of ${what} ending`, seconds);
   const took = (Date.now() - began) / 1000;
   const note = await evaluate(`document.getElementById("note").textContent`);
@@ -97,7 +96,9 @@ async function replayInPage({ name, query }, what, seconds) {
 }
 const sameBytes = (a, b) => a.length === b.length && a.equals(b);
 
-await page.start();
+await send("Runtime.enable");
+await send("Page.enable");
+await send("Performance.enable");
 await navigate(url);
 await waitFor("globalThis.pagedemos !== undefined && document.querySelectorAll('#list .entry').length > 0", "the list");
 const programs = (await evaluate(`pagedemos.ccall("pagedemos_programs", "string", [], [])`))
@@ -179,17 +180,16 @@ await waitFor(`pagedemos._pagedemos_machine_seconds() > ${await machineSeconds()
 await pauseHeld("mazewalk on the 386sx-16");
 const onOther = await makeLink("mazewalk on the 386sx-16");
 if (!/^machine 386sx-16$/m.test(onOther.text) || !/ speed 0.25$/m.test(onOther.text)) fail(`the saved run of mazewalk on the 386sx-16 says another machine or no speed 0.25: ${onOther.text}`);
+// Ctrl+F7, the next machine, and the select start mazewalk again on theirs.
 await press("F7", "F7", 118, "", 2);
-if (await evaluate("window.location.hash") !== "#/mazewalk?machine=pentium-100") {
-  fail(`Ctrl+F7 after the 386sx-16 asked for ${await evaluate("window.location.hash")}`);
-}
+await waitFor(`location.hash === "#/mazewalk?machine=pentium-100" && ${runs} && ${state(2)} === "pentium-100"`,
+              "Ctrl+F7 starting mazewalk again on the pentium-100");
 await evaluate(`(() => { const s = document.getElementById("machine"); s.value = "486dx2-66";
   s.dispatchEvent(new Event("change")); return true; })()`);
-if (await evaluate("window.location.hash") !== "#/mazewalk?machine=486dx2-66") {
-  fail(`choosing the 486dx2-66 asked for ${await evaluate("window.location.hash")}`);
-}
-await endRun("mazewalk on the 386sx-16");
-console.log("  machine=386sx-16 runs mazewalk on it (the select, F1's help and the saved run say so); Ctrl+F7 asks for #/mazewalk?machine=pentium-100, the select for the 486dx2-66");
+await waitFor(`location.hash === "#/mazewalk?machine=486dx2-66" && ${runs} && ${state(2)} === "486dx2-66" &&
+               document.getElementById("machine").value === "486dx2-66"`, "the select starting mazewalk again on the 486dx2-66");
+await endRun("mazewalk on the 486dx2-66");
+console.log("  machine=386sx-16 runs mazewalk on it (the select, F1's help and the saved run say so); Ctrl+F7 starts it again on the pentium-100, the select on the 486dx2-66");
 console.log("  the Pause, step and speed controls work by the mouse and leave the focus on the canvas");
 // A saved run that is not one, and one of another program: its line, no run.
 for (const [query, reason] of [["replay=pagedemos-run%201%0Aprogram%20mazewalk%0Amachine%20nosuch", "line 3"],
@@ -327,4 +327,4 @@ for (const [index, name] of order.entries()) {
   await endRun(`the replay of ${what}`);
   console.log(`  ${what}: the link replays to the same ${original.length} bytes in the page and natively`);
 }
-await page.finish();
+await page.finish(null);

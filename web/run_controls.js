@@ -42,7 +42,7 @@ function makeControls(module) {
     const element = document.createElement("button");
     element.id = id;
     element.textContent = text;
-    element.addEventListener("click", () => { action(); screen.focus(); });
+    element.addEventListener("click", action);  // the player gives the focus back to the canvas
     controls.append(" ", element);
     return element;
   };
