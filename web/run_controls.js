@@ -28,7 +28,7 @@ export function runState(module) {
   return { paused: state === "paused", speed, machine, replay };
 }
 
-let current = null;  // the run the controls act on: { module, name, notice, noticeTimer, saved }
+let current = null;  // the run the controls act on: { module, name, notice, noticeTimer }
 const savedRuns = new Map();  // the next number of a saved run's file, by program
 
 const byId = (id) => document.getElementById(id);
