@@ -15,120 +15,14 @@
 // at its start and after "d*3", and turns/K.raw, maze_window's 640 x 480 view
 // after K turns to the right, and long_run.raw, maze_window after
 // "tab enter +right wait:12000 -right").
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { processesNaming, startBrowser } from "./headless_browser.mjs";
+import { canvasHash, canvasRgb, nativeHash16, nativeRgb, openPage, percent } from "./page_driver.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
-const chromium = startBrowser(browser, "about:blank", ["--window-size=1000,900"]);
-
-const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
-// The end of the test, passed or failed: the browser is closed, and it must be
-// gone within 5 s with nothing left that names its profile.
-let finishing = null;
-function finish(failure) {
-  finishing ??= (async () => {
-    if (failure) {
-      console.error(`web interactive test FAILED: ${failure}`);
-      for (const line of pageLog) console.error(`  page: ${line}`);
-    }
-    try {
-      const ms = await chromium.close();
-      const left = processesNaming(chromium.profile);
-      if (left.length > 0 || existsSync(chromium.profile)) throw new Error(`processes ${left} name ${chromium.profile}`);
-      console.log(`  the browser ended ${ms} ms after its close; no process names its profile`);
-    } catch (error) {
-      console.error(`web interactive test FAILED: the browser did not end cleanly: ${error.message}`);
-      failure ||= error.message;
-    }
-    if (!failure) console.log("web interactive test passed");
-    process.exit(failure ? 1 : 0);
-  })();
-  return finishing;
-}
-// A failure anywhere (fail, an exception, the deadline) ends the test.
-function fail(message) { throw new Error(message); }
-process.on("uncaughtException", (error) => finish(error.message));
-const deadline = setTimeout(() => finish("it took longer than 120 s"), 120000);
-
-chromium.onEvent((data) => {
-  if (data.method === "Runtime.consoleAPICalled") {
-    pageLog.push(data.params.args.map((a) => a.value ?? a.description).join(" "));
-  } else if (data.method === "Runtime.exceptionThrown") {
-    pageLog.push(data.params.exceptionDetails.exception?.description ?? data.params.exceptionDetails.text);
-  }
-});
-const send = chromium.send;
-// Opens a page and waits for its load event, after which it can be asked things.
-let loaded = null;
-chromium.onEvent((data) => {
-  if (data.method === "Page.loadEventFired") loaded?.();
-});
-async function navigate(target) {
-  const done = new Promise((resolve) => { loaded = resolve; });
-  await send("Page.navigate", { url: target });
-  await done;
-}
-async function evaluate(expression) {
-  const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
-  if (reply.result.exceptionDetails) fail(`the page could not run ${expression}`);
-  return reply.result.result.value;
-}
-// Waits until the expression is true in the page, for at most `seconds`.
-async function waitFor(expression, what, seconds = 30) {
-  for (let i = 0; i < seconds * 10; ++i) {
-    if (await evaluate(expression)) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  const state = await evaluate(`[document.getElementById("note").textContent,
-    document.getElementById("status").textContent, document.getElementById("error").textContent].join(" | ")`);
-  fail(`${what} did not happen within ${seconds} s (the page says: ${state})`);
-}
-// modifiers: 1 Alt, 2 Ctrl, 8 Shift (added up).
-async function press(key, code, keyCode, text, modifiers = 0) {
-  await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
-  await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode, modifiers });
-}
-const startFromList = (name) => evaluate(
-  `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
-async function escapeToList(name) {
-  await press("Escape", "Escape", 27, "");
-  await waitFor(`document.getElementById("list").style.display !== "none" &&
-                 document.getElementById("status").textContent === "0"`, `the list coming back after ${name}`);
-}
-// The canvas's picture as red, green, blue bytes, as a string of numbers to compare.
-const canvasRgb = `(() => { const c = document.getElementById("screen");
-  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-  const rgb = []; for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);
-  return rgb.join(","); })()`;
-// A hash of the canvas's picture, to see whether it changed.
-const canvasHash = `(() => { const c = document.getElementById("screen");
-  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-  let h = 0; for (let i = 0; i < d.length; ++i) h = (h * 31 + d[i]) | 0;
-  return h; })()`;
-// The native raw picture of a 256-colour screen as the same string.
-function nativeRgb(file) {
-  const raw = readFileSync(file);
-  const rgb = [];
-  for (let i = 0; i < 64000; ++i) {
-    for (let k = 0; k < 3; ++k) rgb.push(Math.round(raw[64000 + raw[i] * 3 + k] * 255 / 63));
-  }
-  return rgb.join(",");
-}
-// The same hash as canvasHash of a native 16-bit raw picture (RGB565 values).
-function nativeHash16(file) {
-  const raw = readFileSync(file);
-  const level = (c, top) => Math.round(c * 255 / top);
-  let h = 0;
-  for (let i = 0; i < raw.length; i += 2) {
-    const value = raw[i] | raw[i + 1] << 8;
-    for (const byte of [level(value >> 11, 31), level(value >> 5 & 63, 63), level(value & 31, 31), 255]) {
-      h = (h * 31 + byte) | 0;
-    }
-  }
-  return h;
-}
+const page = openPage(browser, "web interactive test", ["--window-size=1000,900"]);
+const { send, navigate, evaluate, waitFor, press, startFromList, escapeToList, busyShare, fail } = page;
 const startPicture = nativeRgb(join(nativeDir, "start.raw"));
 const longScript = "tab enter +right wait:12000 -right";  // long_run.raw
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
@@ -167,7 +61,7 @@ const turnedHash = await evaluate(canvasHash);
 const unchanged = async (what) => {
   await settle();
   if (await evaluate(canvasHash) !== turnedHash) fail(`${what} changed mazewalk's picture`);
-  if (await evaluate(`document.getElementById("list").style.display !== "none"`)) fail(`${what} ended mazewalk`);
+  if (await evaluate(`!document.getElementById("list").hidden`)) fail(`${what} ended mazewalk`);
 };
 await press("F1", "F1", 112, "");
 await waitFor(helpShown, "F1's help over the canvas");
@@ -228,16 +122,7 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await escapeToList("maze_window");
 console.log("  Escape ends maze_window and the list is back");
 
-// The share of real time the page's main thread is busy over `seconds`.
 await send("Performance.enable");
-const taskSeconds = async () =>
-  (await send("Performance.getMetrics")).result.metrics.find((m) => m.name === "TaskDuration").value;
-async function busyShare(seconds) {
-  const before = await taskSeconds();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  return (await taskSeconds() - before) / seconds;
-}
-const percent = (share) => `${(share * 100).toFixed(1)} %`;
 // The page going into the background and coming back, as the browser tells it.
 const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
   document.dispatchEvent(new Event("visibilitychange")), true`);
@@ -285,7 +170,7 @@ console.log("  shown again, the view turns on, and Escape ends it");
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).
 await startFromList("dimmer");
-await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
+await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").hidden`,
               "dimmer in the canvas");
 await new Promise((resolve) => setTimeout(resolve, 1000));
 const share = await busyShare(3);
@@ -293,7 +178,7 @@ console.log(`  dimmer waiting for its key: the page busy ${percent(share)} of th
 if (share > 0.1) fail(`the page is busy ${percent(share)} of the time while dimmer waits (at most 10 %)`);
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas keeping the focus");
 await press("x", "KeyX", 88, "x");
-await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");
+await waitFor(`!document.getElementById("list").hidden`, "dimmer ending after its fade");
 console.log("  a key fades dimmer out and ends it");
 
 // A run by the headless rules gives the browser its turn while it computes:
@@ -342,5 +227,4 @@ await waitFor(`document.getElementById("error").textContent !== ""`, "the benchm
 const refusal = await evaluate(`document.getElementById("error").textContent`);
 if (!refusal.includes("from 1 to 100000")) fail(`the benchmark said "${refusal}" for 2147483647 frames`);
 console.log(`  the benchmark with 2147483647 frames: "${refusal}"`);
-clearTimeout(deadline);
-await finish(null);
+await page.finish(null);
