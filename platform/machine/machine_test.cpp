@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -288,6 +289,62 @@ TEST(MachineClockTest, ArithmeticAtTheExtremesNeitherOverflowsNorLosesTime) {
   MachineClock unpaced(MachineClock::kUnpaced);
   unpaced.Charge(Work::kModeSwitch, std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(unpaced.now(), 0);
+}
+
+// The clock keeps its time by kind of work, at the speed of each charge, and
+// apart the time moved on from outside; together they are the clock's time,
+// also where its end cuts a charge short.
+TEST(MachineClockTest, TimeIsKeptByKindOfWorkAndWhatMovedItFromOutside) {
+  const auto all = [](const MachineClock& clock) {
+    int64_t sum = clock.moved_on();
+    for (std::size_t w = 0; w < kWorkKinds; ++w) sum += clock.spent(static_cast<Work>(w));
+    return sum;
+  };
+  MachineClock clock(2);
+  clock.Charge(Work::kVideoBusByte, 64000);  // 125 ns a byte at speed 2
+  clock.SetSpeed(0.5);
+  clock.Charge(Work::kVideoBusByte, 4);      // 500 ns a byte
+  clock.Charge(Work::kRayColumn, 3);
+  clock.AdvanceTo(clock.now() + 1000);
+  clock.AdvanceTo(5);                        // never back: nothing moved
+  EXPECT_EQ(clock.spent(Work::kVideoBusByte), 64000 * 125 + 4 * 500);
+  EXPECT_EQ(clock.spent(Work::kRayColumn), 3 * 50'000);
+  EXPECT_EQ(clock.spent(Work::kMemoryByte), 0);
+  EXPECT_EQ(clock.moved_on(), 1000);
+  EXPECT_EQ(all(clock), clock.now());
+
+  for (uint64_t count : {uint64_t{1}, uint64_t{1} << 40}) {
+    MachineClock near(MachineClock::kSlowest);
+    near.AdvanceTo(MachineClock::kEnd - 10);
+    near.Charge(Work::kModeSwitch, count);
+    near.Charge(Work::kPixel, 5);
+    EXPECT_EQ(near.spent(Work::kModeSwitch), 10) << count;
+    EXPECT_EQ(near.spent(Work::kPixel), 0) << count;
+    EXPECT_EQ(all(near), MachineClock::kEnd) << count;
+  }
+}
+
+TEST(MachineClockTest, EveryKindOfWorkHasANameOfItsOwn) {
+  std::vector<std::string_view> names;
+  for (std::size_t w = 0; w < kWorkKinds; ++w) {
+    const std::string_view name = WorkName(static_cast<Work>(w));
+    EXPECT_FALSE(name.empty()) << w;
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    names.push_back(name);
+  }
+  EXPECT_EQ(WorkName(Work::kVideoBusByte), "bytes over the video bus");
+}
+
+TEST_F(MachineTest, ACopyToTheScreenIsTimeOfTheVideoBusAndOneCall) {
+  auto page = MakePage();
+  const MachineClock& clock = machine.clock();
+  const int64_t memory = clock.spent(Work::kMemoryByte);
+  CopyPage(*page, machine.video());
+  CopyPage(*page, *page);  // ordinary memory, charged at the next look
+  machine.clock();
+  EXPECT_EQ(clock.spent(Work::kVideoBusByte), 64000 * Cost(Work::kVideoBusByte));
+  EXPECT_EQ(clock.spent(Work::kPageCall), 2 * Cost(Work::kPageCall));
+  EXPECT_EQ(clock.spent(Work::kMemoryByte) - memory, 64000 * Cost(Work::kMemoryByte));
 }
 
 // --- Keyboard --------------------------------------------------------------------
