@@ -26,7 +26,7 @@ namespace platform {
 // DAC held when the beam read that row. Most pictures have one palette; a
 // DAC changed while the beam was on the visible lines gives more, in bands.
 struct ScannedPicture {
-  std::unique_ptr<Page> pixels = MakePage();            // the first 64000 bytes, row by row
+  std::unique_ptr<Page> pixels = std::make_unique<Page>();  // the first 64000 bytes, row by row
   std::vector<Palette> palettes;                         // at least one; each differs from the one before
   std::array<uint8_t, kScreenHeight> palette_of_row{};  // an index into `palettes`, never decreasing
   // Counts up whenever a completed picture differs from the one before it.

@@ -17,6 +17,7 @@
 #include "platform/machine/frame.h"
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/made_segments.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/random.h"
 
@@ -40,6 +41,10 @@ class Machine : private MemoryMeter, private StepMeter {
   // display's beam reads it row by row as it goes.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
+  // The pages and block buffers the program has made and not let go, in the
+  // order made (video memory is not among them).
+  const std::vector<MadeSegment>& made_segments() const { return made_.live(); }
+  MadeSegments& made() { return made_; }
 
   // Single-byte access through a selected segment, as DEF SEG, PEEK and POKE.
   // At start the program's own data segment is selected.
@@ -183,7 +188,9 @@ class Machine : private MemoryMeter, private StepMeter {
   void WaitForRefresh();
 
   Host& host_;
-  std::unique_ptr<Page> video_ = MakePage();
+  // Attached for the machine's whole life: the program's pages as it makes them.
+  MadeSegments made_;
+  std::unique_ptr<Page> video_ = std::make_unique<Page>();  // the machine's own: not the program's
   VideoBusAttachment on_bus_{*video_, *this};
   StepMeterAttachment counting_steps_{*this};
   std::unique_ptr<Segment> data_segment_ = std::make_unique<Segment>();
