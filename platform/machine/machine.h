@@ -90,6 +90,10 @@ class Machine : private MemoryMeter, private StepMeter {
     ChargePageWork();
     return clock_;
   }
+  // The number of the program's frame now, from 1: a frame ends when the
+  // program looks at the keyboard or its events after the picture may have
+  // changed. The beam's pictures say which frame each row came from.
+  uint64_t frame() const { return frame_; }
   // Nothing to do until something outside the machine happens (a program
   // waiting on another process): sleeps until an event or the next scan-out.
   void Idle();
@@ -184,6 +188,15 @@ class Machine : private MemoryMeter, private StepMeter {
     if (selected_ == video_.get()) Charge(Work::kVideoBusByte);
   }
   void Sync();
+  // A look at the keyboard or the events: the frame ends if the picture may
+  // have changed since it began. The beam reads up to now first, so that the
+  // rows it passed during the frame count as the frame's.
+  void EndFrameIfChanged() {
+    if (version_ == frame_version_) return;
+    if (beam_ && frame_kind_ == FrameKind::kIndexed) beam_->CatchUp(clock_.now());
+    ++frame_;
+    frame_version_ = version_;
+  }
   // A 16-bit display's flip completes at its next refresh.
   void WaitForRefresh();
 
@@ -199,6 +212,8 @@ class Machine : private MemoryMeter, private StepMeter {
   MachineClock clock_;
   int64_t next_sync_ = 0;
   uint64_t version_ = 1;
+  uint64_t frame_ = 1;
+  uint64_t frame_version_ = 1;  // version_ when the frame began
 
   Dac dac_;
   // The display's beam, when the host shows pictures.
