@@ -45,6 +45,31 @@ enum class Work : std::size_t {
 inline constexpr std::size_t kWorkKinds = static_cast<std::size_t>(Work::kCount);
 using CostTable = std::array<int64_t, kWorkKinds>;
 
+// A short text for each kind of work, as a display of where the time went says it.
+constexpr std::string_view WorkName(Work work) {
+  constexpr std::array<std::string_view, kWorkKinds> kNames = {
+      "bytes through a segment",
+      "bytes over the video bus",
+      "pixels drawn",
+      "port accesses",
+      "keyboard looks",
+      "timer reads",
+      "mode switches",
+      "empty loop steps",
+      "bytes in memory",
+      "page routine calls",
+      "run-time calls",
+      "file bytes",
+      "statements",
+      "ray steps",
+      "ray columns",
+      "line steps",
+      "triangle rows",
+  };
+  const auto index = static_cast<std::size_t>(work);
+  return index < kWorkKinds ? kNames[index] : std::string_view("other work");
+}
+
 // A PC of the period by name, and nanoseconds of each kind of work on it. A
 // byte a page routine moves is charged once: kVideoBusByte when it crosses
 // the bus (a copy to the screen: 64000 of them), kMemoryByte otherwise. A POKE
@@ -184,19 +209,36 @@ class MachineClock {
   // most a kModeSwitch at kSlowest (2.5e10 < 2^35 ns), so below 2^27 pieces the
   // product stays under 2^62 and the sum under 2^63: one comparison on the
   // common path, a division only for a huge count.
+  // The kind's own sum takes what the clock moved: one add more, no test.
   void Charge(Work work, uint64_t count) {
-    const int64_t cost = costs_[static_cast<std::size_t>(work)];
+    const auto kind = static_cast<std::size_t>(work);
+    const int64_t cost = costs_[kind];
     if (count < (uint64_t{1} << 27)) {
+      const int64_t before = now_;
       now_ = std::min(now_ + cost * static_cast<int64_t>(count), kEnd);
+      spent_[kind] += now_ - before;
     } else if (cost != 0) {
+      const int64_t before = now_;
       now_ = count > static_cast<uint64_t>((kEnd - now_) / cost) ? kEnd : now_ + cost * static_cast<int64_t>(count);
+      spent_[kind] += now_ - before;
     }
   }
   // Time that passed outside the machine's own work (a wait for a key in a
   // window): the clock moves on to `time`, never back, and no further than kEnd.
   void AdvanceTo(int64_t time) {
-    if (time > now_) now_ = std::min(time, kEnd);
+    if (time > now_) {
+      const int64_t before = now_;
+      now_ = std::min(time, kEnd);
+      moved_on_ += now_ - before;
+    }
   }
+  // Nanoseconds charged to `work` since the machine was made, at the speeds
+  // of the time of each charge (what the clock's end cut short not counted).
+  int64_t spent(Work work) const { return spent_[static_cast<std::size_t>(work)]; }
+  // Nanoseconds the clock moved on from outside the machine's work (waits
+  // for a key or a refresh, idles, a host catching up with real time):
+  // now() is exactly the sum of these and the kinds' sums.
+  int64_t moved_on() const { return moved_on_; }
   // The first moment after now that is a whole multiple of `period`.
   int64_t NextMultipleOf(int64_t period) const { return (now_ / period + 1) * period; }
 
@@ -207,6 +249,8 @@ class MachineClock {
   bool paced_ = true;
   double speed_ = 1;
   CostTable costs_{};
+  CostTable spent_{};
+  int64_t moved_on_ = 0;
 };
 
 }  // namespace platform

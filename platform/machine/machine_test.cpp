@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -288,6 +289,126 @@ TEST(MachineClockTest, ArithmeticAtTheExtremesNeitherOverflowsNorLosesTime) {
   MachineClock unpaced(MachineClock::kUnpaced);
   unpaced.Charge(Work::kModeSwitch, std::numeric_limits<uint64_t>::max());
   EXPECT_EQ(unpaced.now(), 0);
+}
+
+// The clock keeps its time by kind of work, at the speed of each charge, and
+// apart the time moved on from outside; together they are the clock's time,
+// also where its end cuts a charge short.
+TEST(MachineClockTest, TimeIsKeptByKindOfWorkAndWhatMovedItFromOutside) {
+  const auto all = [](const MachineClock& clock) {
+    int64_t sum = clock.moved_on();
+    for (std::size_t w = 0; w < kWorkKinds; ++w) sum += clock.spent(static_cast<Work>(w));
+    return sum;
+  };
+  MachineClock clock(2);
+  clock.Charge(Work::kVideoBusByte, 64000);  // 125 ns a byte at speed 2
+  clock.SetSpeed(0.5);
+  clock.Charge(Work::kVideoBusByte, 4);      // 500 ns a byte
+  clock.Charge(Work::kRayColumn, 3);
+  clock.AdvanceTo(clock.now() + 1000);
+  clock.AdvanceTo(5);                        // never back: nothing moved
+  EXPECT_EQ(clock.spent(Work::kVideoBusByte), 64000 * 125 + 4 * 500);
+  EXPECT_EQ(clock.spent(Work::kRayColumn), 3 * 50'000);
+  EXPECT_EQ(clock.spent(Work::kMemoryByte), 0);
+  EXPECT_EQ(clock.moved_on(), 1000);
+  EXPECT_EQ(all(clock), clock.now());
+
+  for (uint64_t count : {uint64_t{1}, uint64_t{1} << 40}) {
+    MachineClock near(MachineClock::kSlowest);
+    near.AdvanceTo(MachineClock::kEnd - 10);
+    near.Charge(Work::kModeSwitch, count);
+    near.Charge(Work::kPixel, 5);
+    EXPECT_EQ(near.spent(Work::kModeSwitch), 10) << count;
+    EXPECT_EQ(near.spent(Work::kPixel), 0) << count;
+    EXPECT_EQ(all(near), MachineClock::kEnd) << count;
+  }
+}
+
+TEST(MachineClockTest, EveryKindOfWorkHasANameOfItsOwn) {
+  std::vector<std::string_view> names;
+  for (std::size_t w = 0; w < kWorkKinds; ++w) {
+    const std::string_view name = WorkName(static_cast<Work>(w));
+    EXPECT_FALSE(name.empty()) << w;
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    names.push_back(name);
+  }
+  EXPECT_EQ(WorkName(Work::kVideoBusByte), "bytes over the video bus");
+}
+
+TEST_F(MachineTest, ACopyToTheScreenIsTimeOfTheVideoBusAndOneCall) {
+  auto page = MakePage();
+  const MachineClock& clock = machine.clock();
+  const int64_t memory = clock.spent(Work::kMemoryByte);
+  CopyPage(*page, machine.video());
+  CopyPage(*page, *page);  // ordinary memory, charged at the next look
+  machine.clock();
+  EXPECT_EQ(clock.spent(Work::kVideoBusByte), 64000 * Cost(Work::kVideoBusByte));
+  EXPECT_EQ(clock.spent(Work::kPageCall), 2 * Cost(Work::kPageCall));
+  EXPECT_EQ(clock.spent(Work::kMemoryByte) - memory, 64000 * Cost(Work::kMemoryByte));
+}
+
+// --- The program's pages ---------------------------------------------------------
+
+// (kind, number) of each listed segment, as the tests compare them.
+std::vector<std::pair<bool, int>> Listed(const Machine& machine) {
+  std::vector<std::pair<bool, int>> listed;
+  for (const MadeSegment& made : machine.made_segments()) listed.emplace_back(made.is_page, made.number);
+  return listed;
+}
+
+TEST_F(MachineTest, ThePagesAndBuffersMadeAreListedUntilTheyGo) {
+  machine.SetGraphicsMode();  // the beam's pictures and video memory are the machine's own
+  EXPECT_TRUE(machine.made_segments().empty());
+  auto page = MakePage();
+  auto buffer = MakeBlockBuffer();
+  auto own = std::make_unique<Page>();  // made directly: not the program's
+  auto second = MakePage();
+  using L = std::vector<std::pair<bool, int>>;
+  EXPECT_EQ(Listed(machine), (L{{true, 1}, {false, 2}, {true, 3}}));
+  EXPECT_EQ(machine.made_segments()[1].memory, buffer.get());
+  buffer.reset();
+  own.reset();
+  EXPECT_EQ(Listed(machine), (L{{true, 1}, {true, 3}}));
+  auto third = MakeBlockBuffer();  // numbers go on counting
+  page.reset();
+  EXPECT_EQ(Listed(machine), (L{{true, 3}, {false, 4}}));
+}
+
+// A machine made while another exists lists what is made meanwhile; what the
+// older one listed and goes meanwhile leaves the older one's list too.
+TEST_F(MachineTest, TheNewestMachineListsWhatIsMadeAndEveryOneLetsGo) {
+  auto outer_page = MakePage();
+  auto outer_buffer = MakeBlockBuffer();
+  {
+    TestHost inner_host;
+    Machine inner(inner_host);
+    auto inner_page = MakePage();
+    outer_buffer.reset();
+    EXPECT_EQ(Listed(inner), (std::vector<std::pair<bool, int>>{{true, 1}}));
+    EXPECT_EQ(Listed(machine), (std::vector<std::pair<bool, int>>{{true, 1}}));
+  }
+  auto later = MakePage();
+  EXPECT_EQ(Listed(machine), (std::vector<std::pair<bool, int>>{{true, 1}, {true, 3}}));
+}
+
+// Kept copies: what went as it was when it went, what is still there as it is
+// now, in the order made.
+TEST_F(MachineTest, CopiesKeepWhatWentAsItWasWhenItWent) {
+  machine.made().KeepCopies();
+  auto first = MakePage();
+  auto buffer = MakeBlockBuffer();
+  first->bytes[10] = 7;
+  buffer->bytes[65535] = 9;
+  first.reset();
+  buffer->bytes[65535] = 8;
+  std::vector<KeptSegment> copies = machine.made().TakeCopies();
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_TRUE(copies[0].is_page);
+  EXPECT_EQ(copies[0].number, 1);
+  EXPECT_EQ(copies[0].bytes->bytes[10], 7);
+  EXPECT_FALSE(copies[1].is_page);
+  EXPECT_EQ(copies[1].bytes->bytes[65535], 8);
+  EXPECT_EQ(machine.made().TakeCopies().size(), 1u) << "the gone ones are taken, the live one stays";
 }
 
 // --- Keyboard --------------------------------------------------------------------
