@@ -122,6 +122,7 @@ const kLoad = `${Date.now()}-${Math.random()}`;
 function startPage(module) {
   const programs = readPrograms(module);
   let current = null;  // the run in the canvas: { name, address, closed: ended for another address }
+  let shown = null;    // the address shown ("" the list): a change of address comes as two events
 
   // Shows what the address names: the list, or the program (another one
   // running is closed first; its end routes again).
@@ -133,6 +134,8 @@ function startPage(module) {
       module.ccall("pagedemos_close", null, [], []);
       return;
     }
+    if ((wanted ? wanted.address : "") === shown) return;
+    shown = wanted ? wanted.address : "";
     if (!wanted) {
       showList(kChooseNote);
       return;
@@ -158,13 +161,15 @@ function startPage(module) {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     showList(error ? "" : kChooseNote, error);
     if (run.closed) {
+      shown = null;
       route();  // ended for another address: that one's program, or the list
-    } else if (history.state?.load === kLoad) {
-      // Ended by itself: back to the list's entry, leaving none for a program not running.
-      history.back();
-    } else {
-      history.replaceState(null, "", location.pathname + location.search);
+      return;
     }
+    // Ended by itself: the list is shown (with its error line); the address goes
+    // back to the list's entry, leaving none for a program not running.
+    shown = "";
+    if (history.state?.load === kLoad) history.back();
+    else history.replaceState(null, "", location.pathname + location.search);
   }
 
   makeList(programs, (name) => {
@@ -202,6 +207,7 @@ function startHeadless(module, params) {
 }
 
 PagedemosModule({ drawPicture }).then((module) => {
+  globalThis.pagedemos = module;  // the module, for the console and the tests
   const params = new URLSearchParams(window.location.search);
   if (params.has("bench")) {
     runBench(module, params);
