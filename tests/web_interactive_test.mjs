@@ -18,16 +18,17 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasHash, canvasRgb, drivePage, nativeHash16, nativeRgb, percent } from "./page_driver.mjs";
+import { canvasHash, canvasRgb, nativeHash16, nativeRgb, openPage, percent } from "./page_driver.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
-const page = drivePage(browser, "web interactive test", 120, ["--window-size=1000,900"]);
+const page = openPage(browser, "web interactive test", ["--window-size=1000,900"]);
 const { send, navigate, evaluate, waitFor, press, startFromList, escapeToList, busyShare, fail } = page;
 const startPicture = nativeRgb(join(nativeDir, "start.raw"));
 const longScript = "tab enter +right wait:12000 -right";  // long_run.raw
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
-await page.start();
+await send("Runtime.enable");
+await send("Page.enable");
 await navigate(url);
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
@@ -121,6 +122,7 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await escapeToList("maze_window");
 console.log("  Escape ends maze_window and the list is back");
 
+await send("Performance.enable");
 // The page going into the background and coming back, as the browser tells it.
 const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
   document.dispatchEvent(new Event("visibilitychange")), true`);
@@ -225,4 +227,4 @@ await waitFor(`document.getElementById("error").textContent !== ""`, "the benchm
 const refusal = await evaluate(`document.getElementById("error").textContent`);
 if (!refusal.includes("from 1 to 100000")) fail(`the benchmark said "${refusal}" for 2147483647 frames`);
 console.log(`  the benchmark with 2147483647 frames: "${refusal}"`);
-await page.finish();
+await page.finish(null);

@@ -12,10 +12,10 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasHash, canvasRgb, drivePage, nativeRgb, sleep } from "./page_driver.mjs";
+import { canvasHash, canvasRgb, nativeRgb, openPage, sleep } from "./page_driver.mjs";
 
 const [browser, url, nativeDir, sourceDir] = process.argv.slice(2);
-const page = drivePage(browser, "web page test", 240, ["--window-size=1200,700"]);
+const page = openPage(browser, "web page test", ["--window-size=1200,700"], 240);
 const { send, navigate, reload, loadedAfter, evaluate, waitFor, press, startFromList, escapeToList, fail } = page;
 
 const running = (name) => `document.body.dataset.running === ${JSON.stringify(name)} &&
@@ -32,7 +32,8 @@ const boxes = `(() => { const box = (e) => { const r = e.getBoundingClientRect()
            view: [innerWidth, innerHeight] }; })()`;
 const isFourByThree = (box) => Math.abs(box.width / box.height - 4 / 3) < 0.01;
 
-await page.start();
+await send("Runtime.enable");
+await send("Page.enable");
 await send("Browser.setDownloadBehavior", { behavior: "deny" });
 await navigate(url);
 await waitFor(`document.querySelectorAll("#list .entry").length > 0`, "the list of programs");
@@ -228,4 +229,4 @@ await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 
 await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
 await waitFor(`${canvasRgb} === ${JSON.stringify(turnedOnce)}`, "a tap on d turning the view as the native d");
 console.log(`  on a touch screen mazewalk's keys (${keys.join(" ")}) are buttons under the canvas; a tap on d turns the view`);
-await page.finish();
+await page.finish(null);

@@ -122,7 +122,6 @@ const kLoad = `${Date.now()}-${Math.random()}`;
 function startPage(module) {
   const programs = readPrograms(module);
   let current = null;  // the run in the canvas: { name, address, closed: ended for another address }
-  let shown = null;    // the address shown ("" the list): a change of address comes as two events
 
   // Shows what the address names: the list, or the program (another one
   // running is closed first; its end routes again).
@@ -134,8 +133,6 @@ function startPage(module) {
       module.ccall("pagedemos_close", null, [], []);
       return;
     }
-    if ((wanted ? wanted.address : "") === shown) return;
-    shown = wanted ? wanted.address : "";
     if (!wanted) {
       showList(kChooseNote);
       return;
@@ -161,15 +158,13 @@ function startPage(module) {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     showList(error ? "" : kChooseNote, error);
     if (run.closed) {
-      shown = null;
       route();  // ended for another address: that one's program, or the list
-      return;
+    } else if (history.state?.load === kLoad) {
+      // Ended by itself: back to the list's entry, leaving none for a program not running.
+      history.back();
+    } else {
+      history.replaceState(null, "", location.pathname + location.search);
     }
-    // Ended by itself: the list is shown (with its error line); the address goes
-    // back to the list's entry, leaving none for a program not running.
-    shown = "";
-    if (history.state?.load === kLoad) history.back();
-    else history.replaceState(null, "", location.pathname + location.search);
   }
 
   makeList(programs, (name) => {
@@ -185,7 +180,9 @@ function startPage(module) {
       route();
     }
   });
-  window.addEventListener("hashchange", route);
+  // A new address (Back, a link, a typed fragment) fires popstate; hashchange
+  // would come after it for a fragment, and a second route then would clear
+  // what the first showed (the line of a run refused at its start).
   window.addEventListener("popstate", route);
   // In a background tab the program stands still until the page is shown again.
   document.addEventListener("visibilitychange", () =>

@@ -66,9 +66,9 @@ function showHelp(module, name) {
   help.style.display = "block";
 }
 
-// Runs NAME in the canvas; `params` (a URLSearchParams, empty for none) may
-// name its period machine (machine=M) or a saved run to replay (replay=TEXT).
-// Resolves to { status, error } when the run has ended.
+// Runs NAME in the canvas; `params` (a URLSearchParams of its address's
+// options, empty for none) may name its period machine (machine=M) or a saved
+// run to replay (replay=TEXT). Resolves to { status, error } when the run has ended.
 export function runInCanvas(module, name, params = new URLSearchParams()) {
   document.getElementById("playing").textContent = name;
   document.getElementById("error").textContent = "";
@@ -127,8 +127,9 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
   screen.addEventListener("keyup", keyUp);
   screen.addEventListener("mousedown", mouse);
   screen.addEventListener("mouseup", mouse);
-  // A button does what it does and leaves the focus, and with it the keys, to the canvas.
-  const focusBack = () => screen.focus();
+  // A button does what it does and leaves the focus, and with it the keys, to
+  // the canvas (a select or the link's field keeps it while it is used).
+  const focusBack = (event) => { if (event.target.closest("button")) screen.focus(); };
   controls.addEventListener("click", focusBack);
   let resolveEnd;
   const end = new Promise((resolve) => { resolveEnd = resolve; });

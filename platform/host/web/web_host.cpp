@@ -200,12 +200,8 @@ bool WebHost::Replayed(Call call) {
 }
 
 void WebHost::EndReplay() {
-  // The run replayed is kept on from its end, which is the call now (and
-  // which it may have said itself: that end is no end any more).
-  SavedRun so_far = replay_->SoFar();
-  const CallPoint end = so_far.events.back().at;
-  while (!so_far.events.empty() && so_far.events.back().kind == RunEvent::Kind::kEnd) so_far.events.pop_back();
-  keeper_.emplace(std::move(so_far), end);
+  // The run replayed is kept on from its end, the call now.
+  keeper_.emplace(RunKeeper::KeptOn(replay_->SoFar()));
   replay_.reset();
   replay_ended_ = true;
   paused_ = true;
