@@ -15,126 +15,23 @@
 // at its start and after "d*3", and turns/K.raw, maze_window's 640 x 480 view
 // after K turns to the right, and long_run.raw, maze_window after
 // "tab enter +right wait:12000 -right").
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { processesNaming, startBrowser } from "./headless_browser.mjs";
+import { canvasHash, canvasRgb, drivePage, nativeHash16, nativeRgb, startFromList } from "./page_driver.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
-const chromium = startBrowser(browser, "about:blank", ["--window-size=1000,900"]);
-
-const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
-// The end of the test, passed or failed: the browser is closed, and it must be
-// gone within 5 s with nothing left that names its profile.
-let finishing = null;
-function finish(failure) {
-  finishing ??= (async () => {
-    if (failure) {
-      console.error(`web interactive test FAILED: ${failure}`);
-      for (const line of pageLog) console.error(`  page: ${line}`);
-    }
-    try {
-      const ms = await chromium.close();
-      const left = processesNaming(chromium.profile);
-      if (left.length > 0 || existsSync(chromium.profile)) throw new Error(`processes ${left} name ${chromium.profile}`);
-      console.log(`  the browser ended ${ms} ms after its close; no process names its profile`);
-    } catch (error) {
-      console.error(`web interactive test FAILED: the browser did not end cleanly: ${error.message}`);
-      failure ||= error.message;
-    }
-    if (!failure) console.log("web interactive test passed");
-    process.exit(failure ? 1 : 0);
-  })();
-  return finishing;
-}
-// A failure anywhere (fail, an exception, the deadline) ends the test.
-function fail(message) { throw new Error(message); }
-process.on("uncaughtException", (error) => finish(error.message));
-const deadline = setTimeout(() => finish("it took longer than 120 s"), 120000);
-
-chromium.onEvent((data) => {
-  if (data.method === "Runtime.consoleAPICalled") {
-    pageLog.push(data.params.args.map((a) => a.value ?? a.description).join(" "));
-  } else if (data.method === "Runtime.exceptionThrown") {
-    pageLog.push(data.params.exceptionDetails.exception?.description ?? data.params.exceptionDetails.text);
-  }
-});
-const send = chromium.send;
-// Opens a page and waits for its load event, after which it can be asked things.
-let loaded = null;
-chromium.onEvent((data) => {
-  if (data.method === "Page.loadEventFired") loaded?.();
-});
-async function navigate(target) {
-  const done = new Promise((resolve) => { loaded = resolve; });
-  await send("Page.navigate", { url: target });
-  await done;
-}
-async function evaluate(expression) {
-  const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
-  if (reply.result.exceptionDetails) fail(`the page could not run ${expression}`);
-  return reply.result.result.value;
-}
-// Waits until the expression is true in the page, for at most `seconds`.
-async function waitFor(expression, what, seconds = 30) {
-  for (let i = 0; i < seconds * 10; ++i) {
-    if (await evaluate(expression)) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  const state = await evaluate(`[document.getElementById("note").textContent,
-    document.getElementById("status").textContent, document.getElementById("error").textContent].join(" | ")`);
-  fail(`${what} did not happen within ${seconds} s (the page says: ${state})`);
-}
-// modifiers: 1 Alt, 2 Ctrl, 8 Shift (added up).
-async function press(key, code, keyCode, text, modifiers = 0) {
-  await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
-  await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode, modifiers });
-}
-const startFromList = (name) => evaluate(
-  `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
+const page = await drivePage(browser, ["--window-size=1000,900"], "web interactive test");
+const { send, navigate, evaluate, waitFor, press, fail, finish } = page;
 async function escapeToList(name) {
   await press("Escape", "Escape", 27, "");
   await waitFor(`document.getElementById("list").style.display !== "none" &&
                  document.getElementById("status").textContent === "0"`, `the list coming back after ${name}`);
 }
-// The canvas's picture as red, green, blue bytes, as a string of numbers to compare.
-const canvasRgb = `(() => { const c = document.getElementById("screen");
-  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-  const rgb = []; for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);
-  return rgb.join(","); })()`;
-// A hash of the canvas's picture, to see whether it changed.
-const canvasHash = `(() => { const c = document.getElementById("screen");
-  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-  let h = 0; for (let i = 0; i < d.length; ++i) h = (h * 31 + d[i]) | 0;
-  return h; })()`;
-// The native raw picture of a 256-colour screen as the same string.
-function nativeRgb(file) {
-  const raw = readFileSync(file);
-  const rgb = [];
-  for (let i = 0; i < 64000; ++i) {
-    for (let k = 0; k < 3; ++k) rgb.push(Math.round(raw[64000 + raw[i] * 3 + k] * 255 / 63));
-  }
-  return rgb.join(",");
-}
-// The same hash as canvasHash of a native 16-bit raw picture (RGB565 values).
-function nativeHash16(file) {
-  const raw = readFileSync(file);
-  const level = (c, top) => Math.round(c * 255 / top);
-  let h = 0;
-  for (let i = 0; i < raw.length; i += 2) {
-    const value = raw[i] | raw[i + 1] << 8;
-    for (const byte of [level(value >> 11, 31), level(value >> 5 & 63, 63), level(value & 31, 31), 255]) {
-      h = (h * 31 + byte) | 0;
-    }
-  }
-  return h;
-}
 const startPicture = nativeRgb(join(nativeDir, "start.raw"));
 const longScript = "tab enter +right wait:12000 -right";  // long_run.raw
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
-await send("Runtime.enable");
-await send("Page.enable");
 await navigate(url);
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
@@ -213,7 +110,7 @@ console.log("  Escape ends mazewalk with status 0 and the list is back");
 
 // maze_window: its menu in the canvas, a click on the first button starts the
 // full-screen view (320 x 200), Escape ends it.
-await startFromList("maze_window");
+await startFromList(page, "maze_window");
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 const button = await evaluate(`(() => { const c = document.getElementById("screen"), box = c.getBoundingClientRect();
@@ -251,7 +148,7 @@ const turnsAfter = new Map();
 for (const file of readdirSync(join(nativeDir, "turns"))) {
   turnsAfter.set(nativeHash16(join(nativeDir, "turns", file)), Number.parseInt(file, 10));
 }
-await startFromList("maze_window");
+await startFromList(page, "maze_window");
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
@@ -284,7 +181,7 @@ console.log("  shown again, the view turns on, and Escape ends it");
 
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).
-await startFromList("dimmer");
+await startFromList(page, "dimmer");
 await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
               "dimmer in the canvas");
 await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -342,5 +239,4 @@ await waitFor(`document.getElementById("error").textContent !== ""`, "the benchm
 const refusal = await evaluate(`document.getElementById("error").textContent`);
 if (!refusal.includes("from 1 to 100000")) fail(`the benchmark said "${refusal}" for 2147483647 frames`);
 console.log(`  the benchmark with 2147483647 frames: "${refusal}"`);
-clearTimeout(deadline);
 await finish(null);
