@@ -85,6 +85,9 @@ class Machine : private MemoryMeter, private StepMeter {
     ChargePageWork();
     return clock_;
   }
+  // The clock as charged so far (the page routines' latest work may not be on
+  // it yet): for a reader that must not charge anything.
+  const MachineClock& clock_as_charged() const { return clock_; }
   // Nothing to do until something outside the machine happens (a program
   // waiting on another process): sleeps until an event or the next scan-out.
   void Idle();
