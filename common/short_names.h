@@ -17,6 +17,7 @@ using pagelib::BlockBuffer;
 using pagelib::BlockBytes;
 using pagelib::MakePage;
 using pagelib::MakeBlockBuffer;
+using pagelib::SegmentWatch;
 
 using pagelib::Rgb6;
 using pagelib::Palette;

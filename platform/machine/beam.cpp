@@ -4,7 +4,7 @@
 
 namespace platform {
 
-Beam::Beam(const Page& video, const Dac& dac) : video_(video), dac_(dac) {
+Beam::Beam(const Page& video, const Dac& dac, const uint64_t* frame) : video_(video), dac_(dac), frame_(frame) {
   building_->palettes.reserve(kScreenHeight);
   completed_->palettes.reserve(kScreenHeight);
   Restart(0);
@@ -47,7 +47,10 @@ void Beam::Scan(int64_t time) {
 }
 
 void Beam::ReadRow(int row) {
-  std::memcpy(building_->pixels->bytes + row * kScreenWidth, video_.bytes + row * kScreenWidth, kScreenWidth);
+  uint8_t* pixels = building_->pixels->bytes + row * kScreenWidth;
+  std::memcpy(pixels, video_.bytes + row * kScreenWidth, kScreenWidth);
+  const bool changed = std::memcmp(pixels, completed_->pixels->bytes + row * kScreenWidth, kScreenWidth) != 0;
+  building_->frame_of_row[row] = changed ? FrameNow() : completed_->frame_of_row[row];
   std::vector<Palette>& palettes = building_->palettes;
   if (row == 0) {
     palettes.assign(1, dac_.palette());
@@ -61,6 +64,16 @@ void Beam::ReadRow(int row) {
 
 void Beam::ReadAllRows() {
   std::memcpy(building_->pixels->bytes, video_.bytes, kPictureBytes);
+  if (std::memcmp(building_->pixels->bytes, completed_->pixels->bytes, kPictureBytes) == 0) {
+    building_->frame_of_row = completed_->frame_of_row;
+  } else {
+    const uint64_t frame = FrameNow();
+    for (int row = 0; row < kScreenHeight; ++row) {
+      const bool changed = std::memcmp(building_->pixels->bytes + row * kScreenWidth,
+                                       completed_->pixels->bytes + row * kScreenWidth, kScreenWidth) != 0;
+      building_->frame_of_row[row] = changed ? frame : completed_->frame_of_row[row];
+    }
+  }
   building_->palettes.assign(1, dac_.palette());
   building_->palette_of_row.fill(0);
   palette_changes_ = dac_.changes();

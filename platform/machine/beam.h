@@ -26,9 +26,13 @@ namespace platform {
 // DAC held when the beam read that row. Most pictures have one palette; a
 // DAC changed while the beam was on the visible lines gives more, in bands.
 struct ScannedPicture {
-  std::unique_ptr<Page> pixels = MakePage();            // the first 64000 bytes, row by row
+  std::unique_ptr<Page> pixels = std::make_unique<Page>();  // the first 64000 bytes, row by row
   std::vector<Palette> palettes;                         // at least one; each differs from the one before
   std::array<uint8_t, kScreenHeight> palette_of_row{};  // an index into `palettes`, never decreasing
+  // The program's frame (Machine::frame) each row came from: the frame when
+  // the beam read the row if its bytes differ from the same row of the
+  // picture before, else the frame that row had there. 0: never drawn.
+  std::array<uint64_t, kScreenHeight> frame_of_row{};
   // Counts up whenever a completed picture differs from the one before it.
   uint64_t number = 0;
 
@@ -46,8 +50,17 @@ class Beam {
     return scan * kScanOutNanoseconds + int64_t{2} * row * kScanOutNanoseconds / kLines;
   }
 
-  // The beam reads `video` and `dac`, which outlive it.
-  Beam(const Page& video, const Dac& dac);
+  // The line (0 to kLines - 1) the beam is on at machine time `time`: pixel
+  // row line / 2 below kVisibleLines, the blank from there on. Line 2r starts
+  // at RowTime(scan, r).
+  static constexpr int LineAt(int64_t time) {
+    const int64_t into_scan = time % kScanOutNanoseconds;
+    return static_cast<int>((kLines * (into_scan + 1) - 1) / kScanOutNanoseconds);
+  }
+
+  // The beam reads `video` and `dac`, which outlive it, and takes the number
+  // of the program's frame from `frame` (outliving it too; none: frame 0).
+  Beam(const Page& video, const Dac& dac, const uint64_t* frame = nullptr);
   Beam(const Beam&) = delete;
   Beam& operator=(const Beam&) = delete;
 
@@ -75,8 +88,11 @@ class Beam {
   // Reads every row of the building picture at once, as a whole scan of unchanged memory does.
   void ReadAllRows();
 
+  uint64_t FrameNow() const { return frame_ ? *frame_ : 0; }
+
   const Page& video_;
   const Dac& dac_;
+  const uint64_t* frame_;
   std::unique_ptr<ScannedPicture> building_ = std::make_unique<ScannedPicture>();
   std::unique_ptr<ScannedPicture> completed_ = std::make_unique<ScannedPicture>();
   int64_t scan_ = 0;               // the scan being read

@@ -299,6 +299,63 @@ TEST_F(MachineBeamTest, WorkOnAnOrdinaryPageIsChargedBeforeTheBeamCatchesUp) {
   EXPECT_NEAR(first_new, 50 + (15'000 + 64000 * 75) / kBeamRowNanoseconds, 2);
 }
 
+// The frames rows come from. A copy the beam overtakes mid-way: the rows it
+// read after the copy wrote them are the copying frame's, the rows below it
+// still the frame before; the next scan shows the copy whole, all of it the
+// copying frame's. A frame that rewrites a row unchanged leaves the row's frame.
+TEST_F(MachineBeamTest, RowsComeFromTheFrameThatLastChangedThem) {
+  host.keys = {KeyForCharacter('a'), KeyForCharacter('b'), KeyForCharacter('c')};
+  machine.SetGraphicsMode();
+  std::unique_ptr<Page> page = MakePage();
+  FillPage(*page, 2);
+  CopyPage(*page, machine.video());
+  const uint64_t first = machine.frame();
+  PassTo(Beam::RowTime(4, kScreenHeight - 1));
+  machine.ReadKey();  // the frame ends: the beam read up to here as the first frame's
+  const uint64_t copying = machine.frame();
+  EXPECT_EQ(copying, first + 1);
+  machine.ReadKey();  // nothing changed: the same frame goes on
+  EXPECT_EQ(machine.frame(), copying);
+  for (uint64_t frame : Scanned(4).frame_of_row) ASSERT_EQ(frame, first);
+
+  FillPage(*page, 1);
+  PassTo(6 * kScanOutNanoseconds - 1500 * kMicrosecond);
+  CopyPage(*page, machine.video());
+  const ScannedPicture& raced = Scanned(6);
+  int new_rows = 0;  // rows of colour 1 on top, of colour 2 below
+  while (new_rows < kScreenHeight && raced.pixels->bytes[new_rows * kScreenWidth] == 1) ++new_rows;
+  ASSERT_GT(new_rows, 50);
+  ASSERT_LT(new_rows, 150);
+  ASSERT_EQ(raced.pixels->bytes[kPictureBytes - 1], 2);
+  for (int row = 0; row < kScreenHeight; ++row)
+    EXPECT_EQ(raced.frame_of_row[row], row < new_rows ? copying : first) << row;
+  for (uint64_t frame : Scanned(7).frame_of_row) ASSERT_EQ(frame, copying);
+
+  // The next frame writes the same page again, and changes only row 150 on.
+  machine.ReadKey();
+  const uint64_t rewriting = machine.frame();
+  CopyPage(*page, machine.video());
+  HLine(machine.video(), 0, 319, 150, 3);
+  const ScannedPicture& rewritten = Scanned(9);
+  for (int row = 0; row < kScreenHeight; ++row)
+    EXPECT_EQ(rewritten.frame_of_row[row], row == 150 ? rewriting : copying) << row;
+}
+
+TEST(BeamTest, TheLineOfAMomentAgreesWithTheRowTimes) {
+  for (int64_t scan : {0, 1, 7000}) {
+    const int64_t start = scan * kScanOutNanoseconds;
+    EXPECT_EQ(Beam::LineAt(start), 0);
+    EXPECT_EQ(Beam::LineAt(start + kScanOutNanoseconds - 1), Beam::kLines - 1);
+    for (int row : {1, 100, kScreenHeight - 1}) {
+      EXPECT_EQ(Beam::LineAt(Beam::RowTime(scan, row)), 2 * row) << scan << ", " << row;
+      EXPECT_EQ(Beam::LineAt(Beam::RowTime(scan, row) - 1), 2 * row - 1) << scan << ", " << row;
+    }
+    EXPECT_EQ(Beam::LineAt(start + (kScanOutNanoseconds * Beam::kVisibleLines + Beam::kLines - 1) / Beam::kLines),
+              Beam::kVisibleLines)
+        << "the blank's first moment";
+  }
+}
+
 TEST(MachineBeamHeadlessTest, AHostThatShowsNoPicturesRunsNoBeam) {
   struct NoPictures : TestHost {
     bool ShowsPictures() const override { return false; }

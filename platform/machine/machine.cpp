@@ -10,7 +10,7 @@ Machine::Machine(Host& host, double speed, const PeriodMachine& period) : host_(
   // Where the host shows the display's pictures, its beam runs, and writers of
   // the screen report each row before they write it, so the beam reads the
   // rows written so far; elsewhere neither: a report a call, no beam.
-  if (host_.ShowsPictures()) beam_ = std::make_unique<Beam>(*video_, dac_);
+  if (host_.ShowsPictures()) beam_ = std::make_unique<Beam>(*video_, dac_, &frame_);
   on_bus_.ReportRowByRow(beam_ != nullptr);
 }
 
@@ -107,6 +107,7 @@ void Machine::Idle() {
 
 std::string Machine::ReadKey() {
   Charge(Work::kKeyboardRead);
+  EndFrameIfChanged();
   host_.CollectKeys(keyboard_, KeyRead::kPoll, CurrentFrame(), clock_);
   auto key = keyboard_.Pop();
   return key ? key->Characters() : std::string();
@@ -114,6 +115,7 @@ std::string Machine::ReadKey() {
 
 std::string Machine::WaitForKey() {
   Charge(Work::kKeyboardRead);
+  EndFrameIfChanged();
   do {
     host_.CollectKeys(keyboard_, KeyRead::kWait, CurrentFrame(), clock_);
   } while (keyboard_.Empty());
@@ -123,6 +125,7 @@ std::string Machine::WaitForKey() {
 
 std::deque<InputEvent> Machine::HandThroughEvents() {
   Charge(Work::kKeyboardRead);
+  EndFrameIfChanged();
   std::deque<InputEvent> events;
   host_.CollectEvents(events, CurrentFrame(), clock_);
   return events;

@@ -17,6 +17,7 @@
 #include "platform/machine/frame.h"
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/made_segments.h"
 #include "platform/machine/machine_clock.h"
 #include "platform/machine/random.h"
 
@@ -40,6 +41,10 @@ class Machine : private MemoryMeter, private StepMeter {
   // display's beam reads it row by row as it goes.
   Page& video() { return *video_; }
   const Page& video() const { return *video_; }
+  // The pages and block buffers the program has made and not let go, in the
+  // order made (video memory is not among them).
+  const std::vector<MadeSegment>& made_segments() const { return made_.live(); }
+  MadeSegments& made() { return made_; }
 
   // Single-byte access through a selected segment, as DEF SEG, PEEK and POKE.
   // At start the program's own data segment is selected.
@@ -88,6 +93,10 @@ class Machine : private MemoryMeter, private StepMeter {
   // The clock as charged so far (the page routines' latest work may not be on
   // it yet): for a reader that must not charge anything.
   const MachineClock& clock_as_charged() const { return clock_; }
+  // The number of the program's frame now, from 1: a frame ends when the
+  // program looks at the keyboard or its events after the picture may have
+  // changed. The beam's pictures say which frame each row came from.
+  uint64_t frame() const { return frame_; }
   // Nothing to do until something outside the machine happens (a program
   // waiting on another process): sleeps until an event or the next scan-out.
   void Idle();
@@ -182,11 +191,22 @@ class Machine : private MemoryMeter, private StepMeter {
     if (selected_ == video_.get()) Charge(Work::kVideoBusByte);
   }
   void Sync();
+  // A look at the keyboard or the events: the frame ends if the picture may
+  // have changed since it began. The beam reads up to now first, so that the
+  // rows it passed during the frame count as the frame's.
+  void EndFrameIfChanged() {
+    if (version_ == frame_version_) return;
+    if (beam_ && frame_kind_ == FrameKind::kIndexed) beam_->CatchUp(clock_.now());
+    ++frame_;
+    frame_version_ = version_;
+  }
   // A 16-bit display's flip completes at its next refresh.
   void WaitForRefresh();
 
   Host& host_;
-  std::unique_ptr<Page> video_ = MakePage();
+  // Attached for the machine's whole life: the program's pages as it makes them.
+  MadeSegments made_;
+  std::unique_ptr<Page> video_ = std::make_unique<Page>();  // the machine's own: not the program's
   VideoBusAttachment on_bus_{*video_, *this};
   StepMeterAttachment counting_steps_{*this};
   std::unique_ptr<Segment> data_segment_ = std::make_unique<Segment>();
@@ -195,6 +215,8 @@ class Machine : private MemoryMeter, private StepMeter {
   MachineClock clock_;
   int64_t next_sync_ = 0;
   uint64_t version_ = 1;
+  uint64_t frame_ = 1;
+  uint64_t frame_version_ = 1;  // version_ when the frame began
 
   Dac dac_;
   // The display's beam, when the host shows pictures.

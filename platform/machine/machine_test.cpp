@@ -347,6 +347,70 @@ TEST_F(MachineTest, ACopyToTheScreenIsTimeOfTheVideoBusAndOneCall) {
   EXPECT_EQ(clock.spent(Work::kMemoryByte) - memory, 64000 * Cost(Work::kMemoryByte));
 }
 
+// --- The program's pages ---------------------------------------------------------
+
+// (kind, number) of each listed segment, as the tests compare them.
+std::vector<std::pair<bool, int>> Listed(const Machine& machine) {
+  std::vector<std::pair<bool, int>> listed;
+  for (const MadeSegment& made : machine.made_segments()) listed.emplace_back(made.is_page, made.number);
+  return listed;
+}
+
+TEST_F(MachineTest, ThePagesAndBuffersMadeAreListedUntilTheyGo) {
+  machine.SetGraphicsMode();  // the beam's pictures and video memory are the machine's own
+  EXPECT_TRUE(machine.made_segments().empty());
+  auto page = MakePage();
+  auto buffer = MakeBlockBuffer();
+  auto own = std::make_unique<Page>();  // made directly: not the program's
+  auto second = MakePage();
+  using L = std::vector<std::pair<bool, int>>;
+  EXPECT_EQ(Listed(machine), (L{{true, 1}, {false, 2}, {true, 3}}));
+  EXPECT_EQ(machine.made_segments()[1].memory, buffer.get());
+  buffer.reset();
+  own.reset();
+  EXPECT_EQ(Listed(machine), (L{{true, 1}, {true, 3}}));
+  auto third = MakeBlockBuffer();  // numbers go on counting
+  page.reset();
+  EXPECT_EQ(Listed(machine), (L{{true, 3}, {false, 4}}));
+}
+
+// A machine made while another exists lists what is made meanwhile; what the
+// older one listed and goes meanwhile leaves the older one's list too.
+TEST_F(MachineTest, TheNewestMachineListsWhatIsMadeAndEveryOneLetsGo) {
+  auto outer_page = MakePage();
+  auto outer_buffer = MakeBlockBuffer();
+  {
+    TestHost inner_host;
+    Machine inner(inner_host);
+    auto inner_page = MakePage();
+    outer_buffer.reset();
+    EXPECT_EQ(Listed(inner), (std::vector<std::pair<bool, int>>{{true, 1}}));
+    EXPECT_EQ(Listed(machine), (std::vector<std::pair<bool, int>>{{true, 1}}));
+  }
+  auto later = MakePage();
+  EXPECT_EQ(Listed(machine), (std::vector<std::pair<bool, int>>{{true, 1}, {true, 3}}));
+}
+
+// Kept copies: what went as it was when it went, what is still there as it is
+// now, in the order made.
+TEST_F(MachineTest, CopiesKeepWhatWentAsItWasWhenItWent) {
+  machine.made().KeepCopies();
+  auto first = MakePage();
+  auto buffer = MakeBlockBuffer();
+  first->bytes[10] = 7;
+  buffer->bytes[65535] = 9;
+  first.reset();
+  buffer->bytes[65535] = 8;
+  std::vector<KeptSegment> copies = machine.made().TakeCopies();
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_TRUE(copies[0].is_page);
+  EXPECT_EQ(copies[0].number, 1);
+  EXPECT_EQ(copies[0].bytes->bytes[10], 7);
+  EXPECT_FALSE(copies[1].is_page);
+  EXPECT_EQ(copies[1].bytes->bytes[65535], 8);
+  EXPECT_EQ(machine.made().TakeCopies().size(), 1u) << "the gone ones are taken, the live one stays";
+}
+
 // --- Keyboard --------------------------------------------------------------------
 
 TEST_F(MachineTest, KeysReadAsCharacters) {

@@ -42,7 +42,7 @@ void PictureOutputs::Presented(const Frame& shown) {
   kept_frame_ = on_display_;
   kept_frame_.title = {};
   if (on_display_.kind == FrameKind::kIndexed) {
-    if (!kept_video_) kept_video_ = MakePage();
+    if (!kept_video_) kept_video_ = std::make_unique<Page>();
     *kept_video_ = *on_display_.video;
     kept_palette_ = *on_display_.palette;
     kept_frame_.video = kept_video_.get();

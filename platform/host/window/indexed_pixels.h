@@ -66,7 +66,7 @@ class IndexedPixels {
   bool converted_ = false;
   // A page of its own, aligned as the picture is: comparing and copying rows
   // at the same offset within 4 KiB keeps the loads clear of the stores.
-  std::unique_ptr<Page> previous_ = MakePage();
+  std::unique_ptr<Page> previous_ = std::make_unique<Page>();
   // The colour table: one 32-bit pixel per palette index.
   alignas(64) std::array<uint32_t, 256> table_{};
   // The same as three byte tables (blue, green, red) for the AVX-512 method.
