@@ -1,6 +1,7 @@
 // A program run in the canvas: the keys and the mouse handed to it while the
 // canvas has the focus, the window's own keys taken before it sees them, the
 // help over the canvas, the status line.
+import { startInsides, stopInsides } from "./insides.js";
 import { clearScreen, screen } from "./screen.js";
 
 // Key names of the key scripts for the keys that type no character.
@@ -135,6 +136,7 @@ export function runInCanvas(module, name) {
   screen.addEventListener("mouseup", mouse);
   const ended = (status, error) => {
     module.runEnded = null;
+    stopInsides();
     help.style.display = "none";
     screen.removeEventListener("keydown", keyDown);
     screen.removeEventListener("keyup", keyUp);
@@ -147,6 +149,7 @@ export function runInCanvas(module, name) {
     document.getElementById("note").textContent = error ? "" : `${name} ended.`;
   };
   module.runEnded = ended;
+  startInsides(module, name);
   module.ccall("pagedemos_run", "number", ["string"], [name], { async: true });
 }
 
