@@ -18,11 +18,13 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasHash, canvasRgb, drivePage, nativeHash16, nativeRgb, startFromList } from "./page_driver.mjs";
+import { canvasHash, canvasRgb, drivePage, nativeHash16, nativeRgb, percent } from "./page_driver.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
-const page = await drivePage(browser, ["--window-size=1000,900"], "web interactive test");
-const { send, navigate, evaluate, waitFor, press, fail, finish } = page;
+const page = drivePage(browser, "web interactive test", 120, ["--window-size=1000,900"]);
+const { send, navigate, evaluate, waitFor, press, busyShare, fail } = page;
+const startFromList = (name) => evaluate(
+  `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
 async function escapeToList(name) {
   await press("Escape", "Escape", 27, "");
   await waitFor(`document.getElementById("list").style.display !== "none" &&
@@ -32,6 +34,7 @@ const startPicture = nativeRgb(join(nativeDir, "start.raw"));
 const longScript = "tab enter +right wait:12000 -right";  // long_run.raw
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
+await page.start();
 await navigate(url);
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
@@ -110,7 +113,7 @@ console.log("  Escape ends mazewalk with status 0 and the list is back");
 
 // maze_window: its menu in the canvas, a click on the first button starts the
 // full-screen view (320 x 200), Escape ends it.
-await startFromList(page, "maze_window");
+await startFromList("maze_window");
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 const button = await evaluate(`(() => { const c = document.getElementById("screen"), box = c.getBoundingClientRect();
@@ -125,16 +128,6 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await escapeToList("maze_window");
 console.log("  Escape ends maze_window and the list is back");
 
-// The share of real time the page's main thread is busy over `seconds`.
-await send("Performance.enable");
-const taskSeconds = async () =>
-  (await send("Performance.getMetrics")).result.metrics.find((m) => m.name === "TaskDuration").value;
-async function busyShare(seconds) {
-  const before = await taskSeconds();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  return (await taskSeconds() - before) / seconds;
-}
-const percent = (share) => `${(share * 100).toFixed(1)} %`;
 // The page going into the background and coming back, as the browser tells it.
 const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
   document.dispatchEvent(new Event("visibilitychange")), true`);
@@ -148,7 +141,7 @@ const turnsAfter = new Map();
 for (const file of readdirSync(join(nativeDir, "turns"))) {
   turnsAfter.set(nativeHash16(join(nativeDir, "turns", file)), Number.parseInt(file, 10));
 }
-await startFromList(page, "maze_window");
+await startFromList("maze_window");
 await waitFor(`document.getElementById("screen").width !== 320 && document.getElementById("screen").width > 0`,
               "maze_window's menu in the canvas");
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas taking the focus");
@@ -181,7 +174,7 @@ console.log("  shown again, the view turns on, and Escape ends it");
 
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).
-await startFromList(page, "dimmer");
+await startFromList("dimmer");
 await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
               "dimmer in the canvas");
 await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -239,4 +232,4 @@ await waitFor(`document.getElementById("error").textContent !== ""`, "the benchm
 const refusal = await evaluate(`document.getElementById("error").textContent`);
 if (!refusal.includes("from 1 to 100000")) fail(`the benchmark said "${refusal}" for 2147483647 frames`);
 console.log(`  the benchmark with 2147483647 frames: "${refusal}"`);
-await finish(null);
+await page.finish();

@@ -4,7 +4,8 @@
 # headless Chromium must end on the same raw picture, byte for byte, and with
 # the same exit status as the native program run with --headless --dump; and
 # a program started from the page's list answers keys sent to its canvas
-# (web_interactive_test.mjs). maze_window's other wall.bmp files
+# (web_interactive_test.mjs), pausing, stepping and replaying its runs from
+# the links it makes, also natively (web_run_test.mjs). maze_window's other wall.bmp files
 # (make_bitmap_cases.py) are read alike: the page fetches them from the site.
 # Usage: web_test.sh BIN_DIR SITE_DIR
 set -u
@@ -147,4 +148,7 @@ done
 "$bin/maze_window" --headless --keys "tab enter +right wait:12000 -right" --dump "$work/long_run.raw" ||
   fail "the native maze_window did not run"
 web_node web_interactive_test.mjs "$browser" "$site_url/index.html" "$work" || fail "the page did not work in the canvas"
+# The run in the canvas: pause, step, and runs shared by links replayed in the page and natively.
+mkdir -p "$work/runs"
+web_node web_run_test.mjs "$browser" "$site_url/index.html" "$bin" "$work/runs" || fail "the runs in the canvas did not replay"
 echo "web test passed"

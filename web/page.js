@@ -53,6 +53,7 @@ function listPrograms(module) {
 
 
 PagedemosModule({ drawPicture }).then((module) => {
+  globalThis.pagedemos = module;  // the module, for the console and the tests
   const params = new URLSearchParams(window.location.search);
   if (params.has("bench")) {
     runBench(module, params);

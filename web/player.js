@@ -2,6 +2,7 @@
 // canvas has the focus, the window's own keys taken before it sees them, the
 // help over the canvas, the status line.
 import { startInsides, stopInsides } from "./insides.js";
+import { PAGE_KEYS, act, pageKeyOf, runOptions, runState, showRunState, startControls, stopControls } from "./run_controls.js";
 import { clearScreen, screen } from "./screen.js";
 
 // Key names of the key scripts for the keys that type no character.
@@ -45,16 +46,11 @@ function windowKeyOf(event) {
 export const keyTexts = { window: [], programs: new Map() };
 export const textLines = (text) => text.split("\n").filter(Boolean);
 
-// What the run in the canvas is at: "paused" or "running", the speed, the machine.
-function runState(module) {
-  return module.UTF8ToString(module._pagedemos_run_state()).split("\t");
-}
-
 // The help over the canvas (the page's own HTML: the picture stays as it is):
-// the program's keys, the window's, the machine and its speed.
+// the program's keys, the window's, the page's, the machine and its speed.
 function showHelp(module, name) {
   const help = document.getElementById("help");
-  const [, speed, machine] = runState(module);
+  const { speed, machine } = runState(module);
   const section = (heading, lines) => {
     if (lines.length === 0) return;
     const title = document.createElement("b");
@@ -66,18 +62,14 @@ function showHelp(module, name) {
   help.replaceChildren();
   section(`Keys of ${name}`, keyTexts.programs.get(name) || []);
   section("Keys of the window", keyTexts.window);
+  section("Keys of the page", PAGE_KEYS);
   help.appendChild(document.createElement("b")).textContent = `Machine: ${machine}, speed ${speed}`;
   help.style.display = "block";
 }
 
-// The status line while a program runs: paused, and its speed when not 1.
-function showRunState(module, name) {
-  const [state, speed] = runState(module);
-  const parts = [state === "paused" ? "paused" : "", speed !== "1" ? `speed ${speed}` : ""].filter(Boolean);
-  document.getElementById("note").textContent = parts.length ? `${name}: ${parts.join(", ")}` : "";
-}
-
-export function runInCanvas(module, name) {
+// Runs NAME in the canvas; `params` (a URLSearchParams, empty for none) may
+// name its period machine (machine=M) or a saved run to replay (replay=TEXT).
+export function runInCanvas(module, name, params = new URLSearchParams()) {
   document.getElementById("list").style.display = "none";
   document.getElementById("player").style.display = "block";
   document.getElementById("playing").textContent = name;
@@ -91,26 +83,22 @@ export function runInCanvas(module, name) {
     if (action === "help") {
       if (help.style.display === "block") help.style.display = "none";
       else showHelp(module, name);
-    } else if (action === "pause") {
-      module.ccall("pagedemos_toggle_pause", null, [], []);
-    } else if (action === "faster" || action === "slower") {
-      module.ccall("pagedemos_change_speed", null, ["number"], [action === "faster" ? 1 : -1]);
     } else if (action === "shot") {
       document.getElementById("save").click();
     } else if (action === "full-screen") {
       document.getElementById("full").click();
+    } else {
+      act(action);  // the run's controls: pause, step, speed, saved run, machine, link
     }
-    // Ctrl+Right (one scan-out) and Ctrl+F6 (the run so far) are a native window's only: taken, nothing done.
-    showRunState(module, name);
   };
   const keyDown = (event) => {
-    const action = windowKeyOf(event);
+    const action = windowKeyOf(event) ?? pageKeyOf(event);
     const closesHelp = event.key === "Escape" && help.style.display === "block";
     if (action !== null || closesHelp) {
       event.preventDefault();
       taken.add(event.code);
       if (closesHelp) help.style.display = "none";
-      else if (!event.repeat) windowKey(action);
+      else if (!event.repeat || action === "step") windowKey(action);  // held, only the step repeats
       return;
     }
     const key = keyName(event);
@@ -137,6 +125,7 @@ export function runInCanvas(module, name) {
   const ended = (status, error) => {
     module.runEnded = null;
     stopInsides();
+    stopControls();
     help.style.display = "none";
     screen.removeEventListener("keydown", keyDown);
     screen.removeEventListener("keyup", keyUp);
@@ -149,7 +138,9 @@ export function runInCanvas(module, name) {
     document.getElementById("note").textContent = error ? "" : `${name} ended.`;
   };
   module.runEnded = ended;
+  startControls(module, name);
   startInsides(module, name);
-  module.ccall("pagedemos_run", "number", ["string"], [name], { async: true });
+  module.ccall("pagedemos_run", "number", ["string", "string", "string"], [name, ...runOptions(params)], { async: true });
+  showRunState();  // the run's machine, now that it runs
 }
 

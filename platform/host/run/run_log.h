@@ -22,6 +22,16 @@ namespace platform::host {
 // Counts the host's calls: each is named by the clock's time and how many came before it at that time.
 class CallCounter {
  public:
+  CallCounter() = default;
+  // A counter whose next call entered at `next.time` is `next` (counting on where another left off).
+  static CallCounter Before(CallPoint next) {
+    CallCounter counter;
+    if (next.call > 0) {
+      counter.point_ = {next.time, next.call - 1};
+      counter.started_ = true;
+    }
+    return counter;
+  }
   CallPoint Enter(int64_t now) {
     point_.call = now == point_.time && started_ ? point_.call + 1 : 0;
     point_.time = now;
@@ -40,6 +50,9 @@ class RunKeeper {
  public:
   // `header`: the program, machine, speed and start of the run; its events are kept here.
   explicit RunKeeper(SavedRun header) : run_(std::move(header)) {}
+  // Keeps on a run played back up to the call `next` (not yet entered; a
+  // replay's end): its events so far are kept, and that call counts as `next`.
+  RunKeeper(SavedRun so_far, CallPoint next) : run_(std::move(so_far)), counter_(CallCounter::Before(next)) {}
 
   void Enter(int64_t now) { counter_.Enter(now); }
   void Key(const Key& key) { Add(RunEvent::Kind::kKey).key = key; }

@@ -46,17 +46,24 @@ std::optional<int> ReadReplay(Options& options, const std::string& program_name,
   if (options.replay.empty()) return std::nullopt;
   std::string error;
   replay = ReadSavedRun(options.replay, error);
-  if (replay && replay->program != program_name)
-    error = options.replay + ": a run of " + replay->program + ", not of " + program_name;
+  if (replay) {
+    if (std::string other = TakeReplay(options, program_name, *replay); !other.empty())
+      error = options.replay + ": " + other;
+  }
   if (!error.empty()) {
     err << program_name << ": --replay: " << error << '\n';
     replay.reset();
     return 1;
   }
-  options.machine = FindPeriodMachine(replay->machine);
-  options.speed = replay->speed;
-  options.time = replay->start;
   return std::nullopt;
+}
+
+std::string TakeReplay(Options& options, const std::string& program_name, const SavedRun& replay) {
+  if (replay.program != program_name) return "a run of " + replay.program + ", not of " + program_name;
+  options.machine = FindPeriodMachine(replay.machine);
+  options.speed = replay.speed;
+  options.time = replay.start;
+  return "";
 }
 
 std::string DataFolderOfRun(const std::string& program_name, const std::string& data_folder) {

@@ -26,6 +26,10 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
 std::optional<int> ReadReplay(Options& options, const std::string& program_name,
                               std::optional<SavedRun>& replay, std::ostream& err);
 
+// Takes the saved run's machine, speed and start into `options`. Returns ""
+// or, for a run of another program, the reason ("a run of X, not of Y").
+std::string TakeReplay(Options& options, const std::string& program_name, const SavedRun& replay);
+
 // The data folder of a run: the program's installed one beside its
 // executable, else the one it was built with (`data_folder`, "" for none).
 std::string DataFolderOfRun(const std::string& program_name, const std::string& data_folder);

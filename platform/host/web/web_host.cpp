@@ -10,6 +10,7 @@
 #include "platform/host/options/options.h"
 #include "platform/machine/beam.h"
 #include "platform/machine/errors.h"
+#include "platform/machine/machine.h"
 
 namespace platform::host {
 
@@ -18,6 +19,12 @@ namespace {
 // The page's side (web/page.js gives the module these functions).
 EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height), {
   Module.drawPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+// The run's state changed from inside it (a pause held or let go, a step's
+// end, a replay's end): the page shows it anew.
+EM_JS(void, PageRunStateChanged, (), {
+  if (Module.runStateChanged) Module.runStateChanged();
 });
 
 EM_JS(double, PageSecondsSinceMidnight, (), {
@@ -45,10 +52,21 @@ int64_t PageNow() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 }  // namespace
 
+WebHost::WebHost(PictureOutputs& outputs, std::string program_name, std::optional<SavedRun> replay)
+    : outputs_(outputs), program_name_(std::move(program_name)) {
+  start_seconds_ = replay ? replay->start : PageSecondsSinceMidnight();
+  if (replay) replay_ = std::make_unique<ReplayHost>(std::move(*replay), outputs_);
+}
+
 void WebHost::Attach(Machine& machine) {
   machine_ = &machine;
   keyboard_ = &machine.keyboard();
   machine_clock_ = &machine.clock();
+  if (replay_)
+    replay_->Attach(machine);
+  else
+    keeper_.emplace(RunHeader(program_name_, machine.clock(), start_seconds_));
+  replay_origin_ = PageNow() - machine.clock().now();
   pacer_.Start(machine.clock());
 }
 
@@ -79,17 +97,33 @@ bool WebHost::ShowsAlready(std::vector<uint8_t>& rgba, int width) {
   return false;
 }
 
-int64_t WebHost::Now(const MachineClock&) { return PageNow(); }
+int64_t WebHost::Now(const MachineClock& clock) {
+  // A replay's schedule is the machine's clock: every scan-out it passes is shown, at its time.
+  return replay_ ? clock.now() : PageNow();
+}
 
 void WebHost::SleepUntil(int64_t deadline, const Frame&, MachineClock&) {
+  if (replay_) return;  // the clock moves only as the run says
   do {
     emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(0, deadline - PageNow()) / 1'000'000));
     ThrowIfClosed();
   } while (PageNow() < deadline && (keyboard_ == nullptr || keyboard_->Empty()) && events_.empty());
 }
 
+void WebHost::ScanOut(const Frame& shown, int64_t time) {
+  if (replay_) SleepUntilDue(time);
+  Draw(shown);
+}
+
+void WebHost::SleepUntilDue(int64_t time) {
+  for (int64_t left; (left = replay_origin_ + time - PageNow()) > 0 && !paused_ && !hidden_;) {
+    emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(left / 1'000'000, 1)));
+    ThrowIfClosed();
+  }
+}
+
 void WebHost::Look(const Frame& shown, MachineClock& clock) {
-  PauseWhileHidden();
+  HoldWhilePaused(shown);
   ApplySpeed(clock);
   ThrowIfClosed();
   if (pacer_.ScanOutIfDue(shown, clock)) emscripten_sleep(0);  // the browser shows the canvas and hands in its events
@@ -99,75 +133,199 @@ void WebHost::ThrowIfClosed() const {
   if (closed_) throw ProgramClosed{};
 }
 
-void WebHost::PauseWhileHidden() {
+void WebHost::HoldWhilePaused(const Frame& shown) {
+  if (stepping_) {
+    if (machine_clock_->now() < step_until_) return;  // the step goes on
+    stepping_ = false;
+    if (keeper_) keeper_->Note(RunEvent::Kind::kPause);
+    Draw(shown);  // the scan-out the step ran to
+  }
   if (!hidden_ && !paused_) return;
-  const int64_t since = PageNow();
-  while ((hidden_ || paused_) && !closed_) emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
-  pacer_.Pause(PageNow() - since);
+  holding_ = true;
+  PageRunStateChanged();
+  while ((hidden_ || paused_) && !stepping_ && !closed_)
+    emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
+  holding_ = false;
+  PageRunStateChanged();
+  // The time held is none of the machine's: its schedule starts again from now.
+  pacer_.Start(*machine_clock_);
+  replay_origin_ = PageNow() - machine_clock_->now();
 }
 
-void WebHost::ChangeSpeed(int steps) { pending_speed_ = SteppedSpeed(speed(), steps); }
+void WebHost::TogglePause() {
+  paused_ = !paused_;
+  stepping_ = false;
+  pacer_.RunFreelyUntil(0);
+  if (keeper_) keeper_->Note(paused_ ? RunEvent::Kind::kPause : RunEvent::Kind::kResume);
+}
+
+void WebHost::StepOneScanOut() {
+  if (!paused_ || !machine_clock_ || stepping_) return;
+  stepping_ = true;
+  step_until_ = machine_clock_->NextMultipleOf(kScanOutNanoseconds);
+  pacer_.RunFreelyUntil(step_until_);
+  if (keeper_) keeper_->Note(RunEvent::Kind::kStep);
+}
+
+void WebHost::ChangeSpeed(int steps) {
+  if (replay_) return;  // a replay's speed is the run's
+  pending_speed_ = SteppedSpeed(speed(), steps);
+}
 
 double WebHost::speed() const {
   return pending_speed_ ? *pending_speed_ : machine_clock_ ? machine_clock_->speed() : 1;
 }
 
 void WebHost::ApplySpeed(MachineClock& clock) {
-  if (pending_speed_ && *pending_speed_ != clock.speed()) clock.SetSpeed(*pending_speed_);
+  if (!pending_speed_) return;
+  if (*pending_speed_ != clock.speed()) {
+    clock.SetSpeed(*pending_speed_);
+    if (keeper_) keeper_->Speed(*pending_speed_);
+  }
   pending_speed_.reset();
+}
+
+template <typename Call>
+bool WebHost::Replayed(Call call) {
+  if (!replay_) return false;
+  try {
+    call();
+    return true;
+  } catch (const ProgramClosed&) {
+    if (closed_) throw;  // the page ended the run
+  }
+  EndReplay();
+  return false;
+}
+
+void WebHost::EndReplay() {
+  // The run replayed is kept on from its end, which is the call now (and
+  // which it may have said itself: that end is no end any more).
+  SavedRun so_far = replay_->SoFar();
+  const CallPoint end = so_far.events.back().at;
+  while (!so_far.events.empty() && so_far.events.back().kind == RunEvent::Kind::kEnd) so_far.events.pop_back();
+  keeper_.emplace(std::move(so_far), end);
+  replay_.reset();
+  replay_ended_ = true;
+  paused_ = true;
+  pacer_.Start(*machine_clock_);  // the page's time from here on
+  PageRunStateChanged();
 }
 
 void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& shown, MachineClock& clock) {
   keyboard_ = &buffer;
+  if (Replayed([&] {
+        Look(shown, clock);
+        if (read == KeyRead::kWait) Draw(Settled(shown));
+        replay_->CollectKeys(buffer, read, shown, clock);
+        Look(shown, clock);
+      })) {
+    return;
+  }
+  KeptCall call(keeper(), clock, read == KeyRead::kWait ? RunEvent::Kind::kWait : RunEvent::Kind::kIdle);
   if (read == KeyRead::kPoll) {
     Look(shown, clock);
     pacer_.AfterLook(shown, clock, buffer.Empty());
+    HoldWhilePaused(shown);  // a step that an idle ran to its end holds there
     return;
   }
-  PauseWhileHidden();
+  HoldWhilePaused(shown);
   ThrowIfClosed();
   outputs_.AtWait(shown);
-  Draw(Settled(shown));
+  const Frame waited = Settled(shown);
+  Draw(waited);
   // The picture does not change while the program waits: the canvas keeps it,
-  // and the page looks for the key in longer sleeps.
-  while (buffer.Empty() || paused_) {
+  // and the page looks for the key in longer sleeps. A key typed while paused
+  // waits for the machine to go on.
+  while (buffer.Empty()) {
     emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
     ThrowIfClosed();
+    HoldWhilePaused(waited);
   }
+  HoldWhilePaused(waited);
   ApplySpeed(clock);
   pacer_.CatchUp(clock);
 }
 
 void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
+  if (Replayed([&] {
+        Look(shown, clock);
+        replay_->CollectEvents(events, shown, clock);
+        Look(shown, clock);
+      })) {
+    return;
+  }
+  KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
   Look(shown, clock);
-  pacer_.AfterLook(shown, clock, events_.empty());
+  const bool found_nothing = events_.empty();
   while (!events_.empty()) {
     events.push_back(events_.front());
+    if (keeper_) keeper_->Event(events_.front());
     events_.pop_front();
   }
+  pacer_.AfterLook(shown, clock, found_nothing);
+  HoldWhilePaused(shown);
 }
 
 void WebHost::Sync(const Frame& shown, MachineClock& clock) {
+  if (Replayed([&] {
+        Look(shown, clock);
+        replay_->Sync(shown, clock);
+      })) {
+    return;
+  }
+  KeptCall call(keeper(), clock, RunEvent::Kind::kCatchUp);
   Look(shown, clock);
   pacer_.KeepPace(shown, clock);
 }
 
 void WebHost::Idle(const Frame& shown, MachineClock& clock) {
-  PauseWhileHidden();
+  if (Replayed([&] {
+        replay_->Idle(shown, clock);
+        Look(shown, clock);
+      })) {
+    return;
+  }
+  KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
+  HoldWhilePaused(shown);
+  ApplySpeed(clock);
   ThrowIfClosed();
   pacer_.Idle(shown, clock);
+  HoldWhilePaused(shown);
+}
+
+void WebHost::CollectMouse(std::deque<InputEvent>& events) {
+  // The page hands no mouse to a program that reads the keyboard; the look is
+  // counted all the same, as a replay counts it.
+  if (Replayed([&] { replay_->CollectMouse(events); })) return;
+  if (keeper_) keeper_->Enter(machine_clock_->now());
 }
 
 void WebHost::Present(const Frame& shown, const MachineClock&) { Draw(shown); }
 
-double WebHost::SecondsSinceMidnight() { return PageSecondsSinceMidnight(); }
+double WebHost::SecondsSinceMidnight() {
+  return machine_clock_ ? TimerFromClock(start_seconds_, *machine_clock_) : start_seconds_;
+}
+
+std::optional<SavedRun> WebHost::KeptRun() const {
+  if (!keeper_) return std::nullopt;
+  return keeper_->SoFar();
+}
+
+std::optional<SavedRun> WebHost::RunSoFar() const {
+  if (keeper_) return keeper_->SoFar(/*end_here=*/true);
+  if (replay_) return replay_->SoFar();
+  return std::nullopt;
+}
 
 void WebHost::TypeKey(const Key& key) {
-  if (keyboard_ != nullptr) keyboard_->Push(key);  // a full buffer drops the key
+  if (keyboard_ == nullptr || replay_) return;
+  keyboard_->Push(key);  // a full buffer drops the key
+  if (keeper_) keeper_->Key(key);
 }
 
 void WebHost::PushEvent(const InputEvent& event) {
-  if (events_.size() < kMaxQueuedEvents) events_.push_back(event);
+  if (!replay_ && events_.size() < kMaxQueuedEvents) events_.push_back(event);
 }
 
 }  // namespace platform::host

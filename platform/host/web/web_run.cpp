@@ -15,6 +15,7 @@
 #include "platform/host/formats/picture_files.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/host/options/options.h"
+#include "platform/host/run/saved_run.h"
 #include "platform/host/run/session.h"
 #include "platform/host/web/web_host.h"
 #include "platform/host/web/web_programs.h"
@@ -114,19 +115,37 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* k
 // Runs the program NAME in the page's canvas until it ends, or the page ends
 // it (pagedemos_close); then calls the page's runEnded with the exit status
 // and the error output. The run gives the browser its turn while it waits.
-EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name) {
+// Unless they are empty: MACHINE names the period machine it runs on, and
+// REPLAY is a saved run's text to play back (its machine, speed and start
+// are the run's). A bad one ends the run before it starts, with status 2
+// and the reason.
+EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name, const char* machine, const char* replay) {
   last_run = {};
   const std::optional<WebProgram> program = FindProgram(name);
-  if (!program || running != nullptr) {
+  Options options;
+  std::optional<SavedRun> run;
+  std::string error;
+  if (!program) {
+    error = std::string("no program named ") + name;
+  } else if (running != nullptr) {
+    error = "a program is running already";
+  } else if (*replay != '\0') {
+    run = ParseSavedRun(replay, error);
+    if (run) error = TakeReplay(options, program->name, *run);
+    if (!error.empty()) error = std::string(program->name) + ": the run to replay: " + error;
+  } else if (*machine != '\0') {
+    options.machine = platform::FindPeriodMachine(machine);
+    if (options.machine == nullptr) error = std::string(program->name) + ": no period machine named " + machine;
+  }
+  if (!error.empty()) {
     last_run.exit_status = 2;
-    last_run.error_output = std::string(program ? "a program is running already" : "no program named ") +
-                            (program ? "" : name) + "\n";
+    last_run.error_output = error + "\n";
+    PageRunEnded(last_run.exit_status, last_run.error_output.c_str());
     return last_run.exit_status;
   }
-  Options options;
   const std::string data = DataFolderOfRun(program->name, program->data_folder);
   PictureOutputs outputs(options, /*keep=*/false);
-  WebHost host(outputs);
+  WebHost host(outputs, program->name, std::move(run));
   host.SetHidden(page_hidden);
   running = &host;
   std::ostringstream err;
@@ -163,21 +182,59 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_set_hidden(int hidden) {
   if (running != nullptr) running->SetHidden(page_hidden);
 }
 
-// The page's own keys while a program runs: Pause, and Ctrl+Up (steps 1) or
-// Ctrl+Down (steps -1). What they left for the page's status line and help:
-// "paused" or "running", a tab, the speed, a tab, the machine.
+// The run's controls while a program runs: Pause, one scan-out while paused
+// (Ctrl+Right), Ctrl+Up (steps 1) or Ctrl+Down (steps -1).
 EMSCRIPTEN_KEEPALIVE void pagedemos_toggle_pause() {
   if (running != nullptr) running->TogglePause();
+}
+EMSCRIPTEN_KEEPALIVE void pagedemos_step() {
+  if (running != nullptr) running->StepOneScanOut();
 }
 EMSCRIPTEN_KEEPALIVE void pagedemos_change_speed(int steps) {
   if (running != nullptr) running->ChangeSpeed(steps);
 }
+
+// The run's state, for the page's status line, controls and help, a tab
+// between each: "paused" (once the machine is held still) or "running"; the
+// speed; the machine; "replaying", "replay ended" or "" for a live run.
 EMSCRIPTEN_KEEPALIVE const char* pagedemos_run_state() {
   static std::string state;
-  const bool paused = running != nullptr && running->paused();
-  state = std::string(paused ? "paused" : "running") + "\t" + SpeedText(running ? running->speed() : 1) + "\t";
-  state.append(Options{}.machine->name);
+  const WebHost* host = running;
+  const bool has_machine = host != nullptr && host->clock() != nullptr;
+  state = std::string(host != nullptr && host->held() ? "paused" : "running") + "\t";
+  state += SpeedText(host ? host->speed() : 1) + "\t";
+  state.append(has_machine ? host->clock()->machine().name : platform::kDefaultMachine.name);
+  state += "\t";
+  if (host != nullptr && host->replay() == WebHost::Replay::kPlaying) state += "replaying";
+  if (host != nullptr && host->replay() == WebHost::Replay::kEnded) state += "replay ended";
   return state.c_str();
+}
+
+// The machine clock's seconds of the run in the canvas (-1 when none runs).
+EMSCRIPTEN_KEEPALIVE double pagedemos_machine_seconds() {
+  if (running == nullptr || running->clock() == nullptr) return -1;
+  return running->clock()->seconds();
+}
+
+// The run in the canvas from its start up to now, as a saved run's text
+// ended here ("" when none runs).
+EMSCRIPTEN_KEEPALIVE const char* pagedemos_run_so_far() {
+  static std::string text;
+  text.clear();
+  if (running != nullptr) {
+    if (const auto run = running->RunSoFar()) text = FormatSavedRun(*run);
+  }
+  return text.c_str();
+}
+
+// The period machines, a name a line, the default first.
+EMSCRIPTEN_KEEPALIVE const char* pagedemos_machines() {
+  static std::string names;
+  names = std::string(platform::kDefaultMachine.name) + "\n";
+  for (const platform::PeriodMachine* machine : platform::kPeriodMachines) {
+    if (machine != &platform::kDefaultMachine) names.append(machine->name).append("\n");
+  }
+  return names.c_str();
 }
 
 // While a program runs in the canvas: the raw picture as --dump would write it
