@@ -399,12 +399,6 @@ export function startInsides(module, name) {
   current = new Insides(module, name);
 }
 
-// The module of the run the panel follows, null when none: the tests read the
-// machine's own picture through it beside the panel's.
-export function insidesModule() {
-  return current?.module ?? null;
-}
-
 // The run ended: the panel stops looking and empties.
 export function stopInsides() {
   current?.stop();
