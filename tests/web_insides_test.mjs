@@ -39,8 +39,9 @@ const swatchColours = `(() => { const c = document.querySelector("#insides canva
   return rgb; })()`;
 const ended = `document.getElementById("list").style.display !== "none"`;
 const panelOpen = `document.querySelector("#insides details")?.open === true`;
-async function escapeToList(name) {
-  await press("Escape", "Escape", 27, "");
+// The way back to the list ends the run.
+async function backToList(name) {
+  await evaluate(`document.getElementById("back").click(), true`);
   await waitFor(ended, `the list coming back after ${name}`);
 }
 const equalArrays = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
@@ -108,7 +109,7 @@ const clockLine = await evaluate(`document.querySelector("#insides-clock .inside
 if (!/ s of machine time .* frames a second .*486dx2-66 at speed 1/.test(clockLine)) fail(`the clock says "${clockLine}"`);
 console.log(`  mazewalk turned by d*3 is the native view; its clock: "${clockLine}"; the bytes over the video bus ` +
             `${(bus.total * 100).toFixed(1)} % of its time since the start`);
-await escapeToList("mazewalk");
+await backToList("mazewalk");
 
 // backstage at its first wait, in a run opened from the link to it: the
 // panel's picture of each page it made is that page of the native replay of
@@ -130,8 +131,7 @@ await press("F8", "F8", 119, "", 2);
 await waitFor(`document.getElementById("run-link").value.includes("#/backstage?")`, "the link to backstage's run");
 const link = await evaluate(`document.getElementById("run-link").value`);
 const query = link.slice(link.indexOf("?", link.indexOf("#")) + 1);
-await evaluate(`document.getElementById("back").click(), true`);
-await waitFor(ended, "backstage ending by the way back to the list");
+await backToList("backstage");
 await evaluate(`import("./player.js").then(({ runInCanvas }) =>
   (runInCanvas(pagedemos, "backstage", new URLSearchParams(${JSON.stringify(query)})), true))`);
 await waitFor(backstageWait, "the link's replay of backstage at its first wait");
@@ -154,8 +154,7 @@ for (const file of pageFiles) {
 }
 console.log(`  backstage replayed from the link to its first wait: the panel's ${pageFiles.length} page(s) ` +
             "equal the native replay's");
-await evaluate(`document.getElementById("back").click(), true`);
-await waitFor(ended, "the replay of backstage ending by the way back to the list");
+await backToList("the replay of backstage");
 
 // stamp: its block buffer is shown as the blocks it holds, at their sizes.
 const stampDir = join(nativeDir, "stamp_pages");
@@ -169,12 +168,12 @@ const firstBlock = `(() => { const c = document.querySelector(
 await waitFor(`JSON.stringify(${firstBlock}) === "${JSON.stringify([block[0], block[1]])}"`,
               `stamp's first block (${block[0]} x ${block[1]}) in the panel`);
 console.log(`  stamp: its block buffer ${blockNumber} shows its first block, ${block[0]} x ${block[1]}`);
-await escapeToList("stamp");
+await backToList("stamp");
 
 // maze_window's display is a 16-bit one: the panel says there is no palette.
 await startFromList("maze_window");
 await waitFor(`document.querySelector("#insides-palette")?.textContent.includes("there is no palette")`,
               "the panel saying maze_window has no palette");
 console.log("  maze_window: the panel says its 16-bit display has no palette");
-await escapeToList("maze_window");
+await backToList("maze_window");
 await page.finish();
