@@ -37,7 +37,8 @@ const swatchColours = `(() => { const c = document.querySelector("#insides canva
   const d = c.getContext("2d").getImageData(0, 0, 16, 16).data;
   const rgb = []; for (let i = 0; i < d.length; i += 4) rgb.push(d[i], d[i + 1], d[i + 2]);
   return rgb; })()`;
-const ended = `document.getElementById("list").style.display !== "none"`;
+// No run in the canvas, and the list shown.
+const ended = `pagedemos._pagedemos_machine_seconds() < 0 && document.getElementById("list").offsetParent !== null`;
 const panelOpen = `document.querySelector("#insides details")?.open === true`;
 // The way back to the list ends the run.
 async function backToList(name) {

@@ -90,9 +90,6 @@ class Machine : private MemoryMeter, private StepMeter {
     ChargePageWork();
     return clock_;
   }
-  // The clock as charged so far (the page routines' latest work may not be on
-  // it yet): for a reader that must not charge anything.
-  const MachineClock& clock_as_charged() const { return clock_; }
   // The number of the program's frame now, from 1: a frame ends when the
   // program looks at the keyboard or its events after the picture may have
   // changed. The beam's pictures say which frame each row came from.

@@ -76,9 +76,10 @@ EMSCRIPTEN_KEEPALIVE const char* pagedemos_insides_state() {
   text.clear();
   const platform::host::WebHost* host = RunningWebHost();
   const Machine* machine = RunningMachine();
-  if (machine == nullptr) return text.c_str();
+  if (machine == nullptr || host->clock() == nullptr) return text.c_str();
   const Frame frame = machine->CurrentFrame();
-  const MachineClock& clock = machine->clock_as_charged();
+  // The clock as charged so far (Machine::clock() would charge the page routines' latest work first).
+  const MachineClock& clock = *host->clock();
   const char* kinds[] = {"text", "indexed", "rgb565"};
   AddLine(text, "display", std::string(kinds[static_cast<int>(frame.kind)]) + "\t" + std::to_string(frame.width) +
                                "\t" + std::to_string(frame.height));
