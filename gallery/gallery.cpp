@@ -82,7 +82,7 @@ std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool ful
 namespace {
 
 // The options of every program that the gallery refuses.
-constexpr const char* kRefusedOptions[] = {"--shot", "--dump", "--shots"};
+constexpr const char* kRefusedOptions[] = {"--shot", "--dump", "--dump-pages", "--shots"};
 
 bool IsRefused(std::string_view option) {
   return std::find(std::begin(kRefusedOptions), std::end(kRefusedOptions), option) != std::end(kRefusedOptions);
@@ -98,7 +98,7 @@ std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::o
     if (*status == 0) out << GalleryUsageText(keys);
     return status;
   }
-  const std::string* given[] = {&options.shot, &options.dump, &options.shots};
+  const std::string* given[] = {&options.shot, &options.dump, &options.dump_pages, &options.shots};
   for (std::size_t i = 0; i < std::size(given); ++i) {
     if (given[i]->empty()) continue;
     err << "gallery: " << kRefusedOptions[i] << ": not an option of the gallery (it writes no pictures)\n"

@@ -212,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"Shot", {"--shot", "x.png"}, "gallery: --shot: not an option of the gallery (it writes no pictures)"},
         OptionCase{"Dump", {"--headless", "--dump=x.raw"},
                    "gallery: --dump: not an option of the gallery (it writes no pictures)"},
+        OptionCase{"DumpPages", {"--dump-pages", "/tmp"},
+                   "gallery: --dump-pages: not an option of the gallery (it writes no pictures)"},
         OptionCase{"Shots", {"--shots", "/tmp", "--scale", "2"},
                    "gallery: --shots: not an option of the gallery (it writes no pictures)"},
         OptionCase{"Unknown", {"--bogus"}, "gallery: unknown option '--bogus'"},
@@ -228,7 +230,7 @@ TEST(GalleryOptions, TheUsageTextOffersNoPictureOutputs) {
   EXPECT_NE(out.str().find("keys of gallery:\n  Enter: starts\n  Esc: ends\n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("F1: shows the help"), std::string::npos);
   const std::string text = out.str();
-  for (const char* refused : {"--shot", "--dump", "--shots", "for a key, and at the end"}) {
+  for (const char* refused : {"--shot", "--dump", "--shots", "for a key, and at the end", "(65536 bytes)"}) {
     EXPECT_EQ(text.find(refused), std::string::npos) << refused;
   }
   // The other options stay, with the lines that continue them.

@@ -1,7 +1,11 @@
-// The pages and block buffers whole programs make, as the machine lists them
-// while they run.
+// The pages and block buffers whole programs make: as the machine lists them
+// while they run, and as --dump-pages writes them at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,8 @@
 #include "pictures/flipbook.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/machine/machine.h"
+#include "tests/support/raw_pictures.h"
+#include "tests/support/test_folder.h"
 
 void RunBackstage(platform::Runtime& rt);
 void RunStamp(platform::Runtime& rt);
@@ -17,6 +23,7 @@ namespace {
 
 using platform::host::DosProgramInfo;
 using platform::host::DosRun;
+namespace fs = std::filesystem;
 
 const DosProgramInfo kBackstage{"backstage", "", &RunBackstage};
 const DosProgramInfo kStamp{"stamp", "", &RunStamp};
@@ -72,6 +79,116 @@ TEST(MadePages, EachProgramListsWhatItMadeInTheOrderMade) {
     EXPECT_EQ(result.exit_status, 0) << c.program.name << ": " << result.error_output;
     EXPECT_GT(looks, 0) << c.program.name;
   }
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// backstage ended at its first wait: its invisible page is what the copy put
+// on the screen, so the page's file is the dump, palette and all; its block
+// buffer holds the face grabbed from the screen's corner. The folder is made.
+TEST(DumpPages, BackstagesInvisiblePageAndItsSprite) {
+  TestFolder temp;
+  const fs::path pages = temp.path() / "pages";
+  const auto result = platform::host::RunHeadless(
+      kBackstage, {"--keys", "", "--dump", (temp.path() / "end.raw").string(), "--dump-pages", pages.string()});
+  ASSERT_EQ(result.exit_status, 0) << result.error_output;
+  EXPECT_EQ(result.error_output, "");
+  ASSERT_EQ(FilesIn(pages), (std::vector<std::string>{"01-page.raw", "02-blocks.raw"}));
+  const std::vector<uint8_t> page = FileBytes(pages / "01-page.raw");
+  ASSERT_EQ(page.size(), kRawBytes);
+  ASSERT_EQ(result.dump.size(), kRawBytes);
+  EXPECT_EQ(FirstDifference(page.data(), result.dump.data(), kRawBytes), "");
+  const std::vector<uint8_t> blocks = FileBytes(pages / "02-blocks.raw");
+  ASSERT_EQ(blocks.size(), kSegmentBytes);
+  EXPECT_EQ(blocks[0], 17);
+  EXPECT_EQ(blocks[1], 17);
+  EXPECT_NE(std::count(blocks.begin() + 2, blocks.begin() + 2 + 17 * 17, 0), 17 * 17) << "the face has colours";
+  EXPECT_EQ(std::count(blocks.begin() + 2 + 17 * 17, blocks.end(), 0), kSegmentBytes - 2 - 17 * 17);
+}
+
+// stamp at its first wait shows the face at the corner it grabbed the block from.
+TEST(DumpPages, StampsBlockBufferHoldsItsBlock) {
+  TestFolder temp;
+  const auto result = platform::host::RunHeadless(
+      kStamp, {"--keys", "", "--dump", (temp.path() / "end.raw").string(), "--dump-pages", temp.str()});
+  ASSERT_EQ(result.exit_status, 0) << result.error_output;
+  ASSERT_EQ(FilesIn(temp.path()), (std::vector<std::string>{"01-blocks.raw", "end.raw"}));
+  const std::vector<uint8_t> blocks = FileBytes(temp.path() / "01-blocks.raw");
+  ASSERT_EQ(blocks.size(), kSegmentBytes);
+  EXPECT_EQ(blocks[0], 17);
+  EXPECT_EQ(blocks[1], 17);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 17; ++x)
+      ASSERT_EQ(blocks[2 + 17 * y + x], RawPixel(result.dump, x, y)) << x << ", " << y;
+  }
+}
+
+// A replay writes them too, the same as the run it replays.
+TEST(DumpPages, AReplayWritesThePagesOfTheRunItReplays) {
+  TestFolder temp;
+  const fs::path run = temp.path() / "run.txt";
+  const auto saved = platform::host::RunHeadless(
+      kBackstage, {"--keys", "a", "--save-run", run.string(), "--dump-pages", (temp.path() / "saved").string()});
+  ASSERT_EQ(saved.exit_status, 0) << saved.error_output;
+  const auto replayed = platform::host::RunHeadless(
+      kBackstage, {"--replay", run.string(), "--dump-pages", (temp.path() / "replayed").string()});
+  ASSERT_EQ(replayed.exit_status, 0) << replayed.error_output;
+  for (const char* file : {"01-page.raw", "02-blocks.raw"}) {
+    const std::vector<uint8_t> original = FileBytes(temp.path() / "saved" / file);
+    ASSERT_FALSE(original.empty()) << file;
+    EXPECT_EQ(FileBytes(temp.path() / "replayed" / file), original) << file;
+  }
+}
+
+// Each as it was when the program let it go; a program that made none writes
+// nothing, not even the folder; a folder that cannot be made is one line and status 1.
+TEST(DumpPages, EachAsLetGoNoneForNoneAndAFolderThatCannotBeMade) {
+  using platform::Machine;
+  using platform::host::Options;
+  TestFolder temp;
+  const auto two_pages = [](Machine&, const Options&) {
+    for (uint8_t colour : {5, 6}) {
+      auto page = MakePage();
+      page->bytes[0] = colour;
+      auto buffer = MakeBlockBuffer();
+      buffer->bytes[65535] = colour;
+    }
+  };
+  const fs::path pages = temp.path() / "pages";
+  auto result = platform::host::RunHeadless("prog", "", two_pages, {"--dump-pages", pages.string()});
+  ASSERT_EQ(result.exit_status, 0) << result.error_output;
+  ASSERT_EQ(FilesIn(pages), (std::vector<std::string>{"01-page.raw", "02-blocks.raw", "03-page.raw", "04-blocks.raw"}));
+  EXPECT_EQ(FileBytes(pages / "01-page.raw").at(0), 5);
+  EXPECT_EQ(FileBytes(pages / "03-page.raw").at(0), 6);
+  EXPECT_EQ(FileBytes(pages / "04-blocks.raw").at(65535), 6);
+
+  const fs::path unused = temp.path() / "unused";
+  result = platform::host::RunHeadless("prog", "", [](Machine&, const Options&) {}, {"--dump-pages", unused.string()});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.error_output, "");
+  EXPECT_FALSE(fs::exists(unused));
+
+  // The folder's place taken by a file while the program ran.
+  const fs::path taken = temp.path() / "taken";
+  const auto takes_the_place = [&](Machine& machine, const Options& options) {
+    std::ofstream(taken) << "a file";
+    two_pages(machine, options);
+  };
+  result = platform::host::RunHeadless("prog", "", takes_the_place, {"--dump-pages", taken.string()});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.error_output.rfind("prog: --dump-pages: cannot make the folder " + taken.string() + ": ", 0), 0u)
+      << result.error_output;
+  EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1) << result.error_output;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 # Window runs saved and replayed, under a virtual X server: 20 runs across every
 # program of the collection, driven by xdotool with keys, holds, pauses and the
 # Pause key drawn from a fixed seed (printed; REPLAY_SEED chooses another), each
-# with --save-run and --dump and ended by its own keys or the close message;
-# each replayed headless gives the window run's dump byte for byte, and one
+# with --save-run, --dump and --dump-pages and ended by its own keys or the close
+# message; each replayed headless gives the window run's dump and the pages its
+# program made byte for byte, and one
 # replayed in a window gives it too; the first run's recording (--record) is
 # the same GIF from the window, its headless replay and its replay in a window.
 # Usage: replay_window_test.sh BIN_DIR PATH/TO/send_close_request
@@ -33,7 +34,7 @@ keys_pool=(Return Return space Up Down Left Right a d s w x Tab Up Right Return 
 window_run() {  # run-number name [options...]
   local n=$1 name=$2 actions action key
   shift 2
-  "$bin/$name" --window --scale 1 --save-run "$work/$n.run" --dump "$work/$n.raw" "$@" \
+  "$bin/$name" --window --scale 1 --save-run "$work/$n.run" --dump "$work/$n.raw" --dump-pages "$work/$n.pages" "$@" \
     >"$work/$n.out" 2>"$work/$n.err" &
   program_pid=$!
   window=$(find_window --pid "$program_pid")
@@ -74,10 +75,16 @@ window_run() {  # run-number name [options...]
 replay_headless() {  # run-number name [options...]
   local n=$1 name=$2
   shift 2
-  "$bin/$name" --headless --replay "$work/$n.run" --dump "$work/$n.replayed.raw" "$@" 2>"$work/$n.replay.err" ||
+  "$bin/$name" --headless --replay "$work/$n.run" --dump "$work/$n.replayed.raw" \
+    --dump-pages "$work/$n.replayed.pages" "$@" 2>"$work/$n.replay.err" ||
     fail "run $n ($name): the headless replay failed"
   cmp -s "$work/$n.raw" "$work/$n.replayed.raw" ||
     { cp "$work/$n.run" "$work/kept.run.err"; fail "run $n ($name): the headless replay's dump differs from the window's"; }
+  # A program that made no pages writes no folder, in the window and in the replay alike.
+  if [ -e "$work/$n.pages" ] || [ -e "$work/$n.replayed.pages" ]; then
+    diff -r -q "$work/$n.pages" "$work/$n.replayed.pages" >/dev/null ||
+      fail "run $n ($name): the headless replay's pages differ from the window's"
+  fi
 }
 
 # Every program once (in the list's order), then seven more at random. The

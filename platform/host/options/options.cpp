@@ -117,9 +117,9 @@ std::string OutputFileError(const std::string& path) {
   return FolderError(FolderOf(file));
 }
 
-// The same for the folder of --shots: one that is there, or one that the run
-// can make (in a folder that is there: none above it is made).
-std::string ShotsFolderError(const std::string& path) {
+// The same for an output folder (--shots, --dump-pages): one that is there,
+// or one that the run can make (in a folder that is there: none above it is made).
+std::string OutputFolderError(const std::string& path) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (std::filesystem::exists(status)) {
@@ -149,9 +149,10 @@ bool TakeOutputFile(const std::string& value, Options& options, std::string& rea
   return reason.empty();
 }
 
-bool TakeShotsFolder(const std::string& value, Options& options, std::string& reason) {
-  options.shots = value;
-  reason = ShotsFolderError(value);
+template <std::string Options::*folder>
+bool TakeOutputFolder(const std::string& value, Options& options, std::string& reason) {
+  options.*folder = value;
+  reason = OutputFolderError(value);
   return reason.empty();
 }
 
@@ -296,9 +297,16 @@ std::span<const OptionSpec> OptionTable() {
        .value = "FILE",
        .take = TakeOutputFile<&Options::dump>,
        .usage = "at the end, write the raw picture last shown"},
+      {.name = "--dump-pages",
+       .value = "DIR",
+       .take = TakeOutputFolder<&Options::dump_pages>,
+       .usage = "at the end, write each page and block buffer the program\n"
+                "made, as it was let go, in the order made: DIR/01-page.raw\n"
+                "(as --dump, the palette of the end), DIR/02-blocks.raw\n"
+                "(65536 bytes), ..."},
       {.name = "--shots",
        .value = "DIR",
-       .take = TakeShotsFolder,
+       .take = TakeOutputFolder<&Options::shots>,
        .usage = "also write DIR/000.png and DIR/000.raw, 001, ... at every wait\n"
                 "for a key, and at the end"},
       {.name = "--time",

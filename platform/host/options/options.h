@@ -22,6 +22,7 @@ struct Options {
   std::string shot;                 // PNG at the end
   std::string dump;                 // raw picture at the end
   std::string shots;                // folder for 000.png, 000.raw, ...
+  std::string dump_pages;           // folder for the program's pages and block buffers at the end
   std::optional<double> time;       // the timer's start
   std::vector<std::pair<char, std::string>> drives;  // --drive L=DIR, upper-case letters
   std::string data;                 // maze_window's folder

@@ -30,7 +30,7 @@ TEST(OptionsTest, ParsesEachOption) {
   fs::path folder = temp.path();
   std::string error;
   auto options = Parse({"--headless", "--keys", "a esc", "--shot", "s.png", "--dump", "d.raw", "--shots", "dir",
-                        "--time", "100.5", "--drive", "d=" + folder.string(), "--drive", "E=" + folder.string(),
+                        "--dump-pages", "pages", "--time", "100.5", "--drive", "d=" + folder.string(), "--drive", "E=" + folder.string(),
                         "--data", folder.string(), "--record", "r.gif", "--scale", "4", "--help"},
                        error);
   ASSERT_TRUE(options) << error;
@@ -39,6 +39,7 @@ TEST(OptionsTest, ParsesEachOption) {
   EXPECT_EQ(options->shot, "s.png");
   EXPECT_EQ(options->dump, "d.raw");
   EXPECT_EQ(options->shots, "dir");
+  EXPECT_EQ(options->dump_pages, "pages");
   EXPECT_EQ(options->time, 100.5);
   ASSERT_EQ(options->drives.size(), 2u);
   EXPECT_EQ(options->drives[0], std::make_pair('D', folder.string()));
@@ -123,6 +124,8 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--dump", "/no/such/folder/"}, "--dump: '/no/such/folder/' names a folder"},
       {{"--shots", "/nonexistent/dir"}, "--shots: no such folder '/nonexistent'"},  // only DIR itself is made
       {{"--shots", "/dev/null"}, "--shots: '/dev/null' is not a folder"},
+      {{"--dump-pages", "/nonexistent/dir"}, "--dump-pages: no such folder '/nonexistent'"},
+      {{"--dump-pages", "/dev/null"}, "--dump-pages: '/dev/null' is not a folder"},
       {{"--keys", "a hello"}, "--keys: unknown key 'hello'"},
       {{"--headless=1"}, "--headless takes no value"},
       {{"--window", "--fullscreen"}, "--window and --fullscreen exclude each other"},

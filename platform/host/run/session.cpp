@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/host/formats/page_dumps.h"
 #include "platform/host/run/program_files.h"
 #include "platform/host/run/stop_signals.h"
 #include "platform/host/formats/recording.h"
@@ -115,6 +116,7 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   Machine machine(machine_host, options.speed, *options.machine);
   machine_host.Attach(machine);
   MapDrives(machine, options, data_folder);
+  if (!options.dump_pages.empty()) machine.made().KeepCopies();
 
   // What went wrong, a line each: the run-time error, then each output not written.
   std::vector<std::string> failures;
@@ -123,6 +125,13 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   if (program_options.data.empty()) program_options.data = data_folder;
   if (std::string report = RunToItsEnd(machine, program_options, run, program_name); !report.empty())
     failures.push_back(report);
+  if (!options.dump_pages.empty()) {
+    try {
+      WriteMadePages(options.dump_pages, machine.made().TakeCopies(), machine.dac().palette());
+    } catch (const std::exception& error) {
+      failures.push_back(program_name + ": --dump-pages: " + error.what());
+    }
+  }
   if (!options.save_run.empty()) {
     try {
       if (auto kept = host.KeptRun()) WriteSavedRun(options.save_run, *kept);
