@@ -40,9 +40,8 @@ function pixelCanvas(width, height, scale, className = "") {
 
 // A part of the panel: a heading and a line saying what it shows.
 function part(id, heading, what) {
-  const section = element("div", { id, className: "insides-part" }, element("h3", {}, heading),
-                          element("p", { className: "insides-what" }, what));
-  return section;
+  return element("div", { id, className: "insides-part" }, element("h3", {}, heading),
+                 element("p", { className: "insides-what" }, what));
 }
 
 // The 256 palette entries as 32-bit pixels (ImageData's byte order), 6-bit components widened as the display shows them.
@@ -55,7 +54,7 @@ function paletteColours(bytes) {
   return colours;
 }
 
-// Draws `count` palette indices from `bytes` at `offset` into the canvas, row by row, through `colours`.
+// Fills the canvas with palette indices from `bytes` at `offset`, row by row, through `colours`.
 function drawIndexed(canvas, bytes, offset, colours) {
   const context = canvas.getContext("2d");
   const image = context.createImageData(canvas.width, canvas.height);
