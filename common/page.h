@@ -17,19 +17,28 @@ inline constexpr std::size_t kSegmentBytes = 65536;   // every 16-bit offset lie
 struct Segment;
 
 // Whoever lists the pages and block buffers made on this thread (the machine,
-// for the program it runs) attaches a watch from construction to destruction:
-// MakePage and MakeBlockBuffer tell the newest watch what they made, and a
-// segment that goes tells every watch attached, so that no list keeps a
-// pointer to memory let go. With none attached each is one load and one test.
-class SegmentWatch : public ThreadAttachment<SegmentWatch> {
+// for the program it runs) attaches a watch from construction to destruction
+// (SegmentWatchAttachment): MakePage and MakeBlockBuffer tell the newest watch
+// what they made, and a segment that goes tells every watch attached, so that
+// no list keeps a pointer to memory let go. With none attached each is one
+// load and one test.
+class SegmentWatch {
  public:
   virtual void Made(const Segment& segment, bool is_page) = 0;
   // `segment` is going; its bytes are still there.
   virtual void Going(const Segment& segment) = 0;
 
  protected:
-  SegmentWatch() = default;
   ~SegmentWatch() = default;
+};
+
+class SegmentWatchAttachment : public ThreadAttachment<SegmentWatchAttachment> {
+ public:
+  explicit SegmentWatchAttachment(SegmentWatch& watch) : watch_(&watch) {}
+  SegmentWatch& watch() const { return *watch_; }
+
+ private:
+  SegmentWatch* watch_;
 };
 
 // A 64 KiB segment of memory. Offsets are 16-bit, so whatever offset a caller
@@ -39,7 +48,7 @@ struct alignas(4096) Segment {
   uint8_t bytes[kSegmentBytes] = {};
 
   ~Segment() {
-    for (SegmentWatch* watch = SegmentWatch::newest(); watch; watch = watch->older()) watch->Going(*this);
+    for (SegmentWatchAttachment* a = SegmentWatchAttachment::newest(); a; a = a->older()) a->watch().Going(*this);
   }
 
   uint8_t& operator[](uint16_t offset) { return bytes[offset]; }
@@ -67,12 +76,12 @@ inline constexpr std::size_t BlockBytes(int width, int height) {
 // is made with std::make_unique directly, so that it is not listed.
 inline std::unique_ptr<Page> MakePage() {
   auto page = std::make_unique<Page>();
-  if (SegmentWatch* watch = SegmentWatch::newest()) watch->Made(*page, /*is_page=*/true);
+  if (SegmentWatchAttachment* a = SegmentWatchAttachment::newest()) a->watch().Made(*page, /*is_page=*/true);
   return page;
 }
 inline std::unique_ptr<BlockBuffer> MakeBlockBuffer() {
   auto buffer = std::make_unique<BlockBuffer>();
-  if (SegmentWatch* watch = SegmentWatch::newest()) watch->Made(*buffer, /*is_page=*/false);
+  if (SegmentWatchAttachment* a = SegmentWatchAttachment::newest()) a->watch().Made(*buffer, /*is_page=*/false);
   return buffer;
 }
 

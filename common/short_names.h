@@ -18,6 +18,7 @@ using pagelib::BlockBytes;
 using pagelib::MakePage;
 using pagelib::MakeBlockBuffer;
 using pagelib::SegmentWatch;
+using pagelib::SegmentWatchAttachment;
 
 using pagelib::Rgb6;
 using pagelib::Palette;

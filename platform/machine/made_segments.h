@@ -48,6 +48,7 @@ class MadeSegments : private SegmentWatch {
   std::vector<KeptSegment> gone_;  // in the order they went
   int made_ = 0;
   bool keep_copies_ = false;
+  SegmentWatchAttachment attached_{*this};  // last: attached once the lists are there
 };
 
 }  // namespace platform
