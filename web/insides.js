@@ -115,19 +115,22 @@ class Insides {
                          "The DAC's 256 entries, red, green and blue from 0 to 63: what each colour index shows.");
     this.swatches = pixelCanvas(16, 16, 12, "swatches");
     this.paletteNote = element("p", { className: "insides-readout" }, "Point at an entry to read it.");
-    this.swatches.addEventListener("mousemove", (event) => this.readEntry(event));
+    this.swatches.addEventListener("pointermove", (event) => this.readEntry(event));
+    this.swatches.addEventListener("pointerdown", (event) => this.readEntry(event));
     palette.append(this.swatches, this.paletteNote);
 
     const pages = part("insides-pages", "The pages",
                        "Video memory and every page and block buffer the program made, as they hold now; " +
                        "the screen is the canvas above.");
+    this.pixelNote = element("p", { className: "insides-readout" }, "Point at a picture to read a pixel.");
     this.pictures = element("div", { className: "insides-pictures" });
     this.videoCanvas = pixelCanvas(320, 200, 1);
+    this.readsPixels(this.videoCanvas, "video memory", () => this.call("video"));
     this.videoNote = element("figcaption");
     this.pictures.append(element("figure", {}, this.videoCanvas, this.videoNote));
     this.made = element("div", { className: "insides-made" });
     this.pictures.append(this.made);
-    pages.append(this.pictures);
+    pages.append(this.pixelNote, this.pictures);
 
     const beam = part("insides-beam", "The beam",
                       "The display reads video memory row by row, 70 times a second: each band beside its last " +
@@ -207,8 +210,10 @@ class Insides {
     const span = now - then.now;
     const perSecond = span > 0 ? (reading.frame - then.frame) * 1e9 / span : 0;
     const [speed, paused] = state.speed;
-    this.clockLine.textContent = `${seconds(now)} s of machine time · ${perSecond.toFixed(1)} frames a second · ` +
-      `${state.machine[0]} at speed ${speed}${paused === "paused" ? " · paused" : ""}`;
+    const keep = (text) => element("span", { className: "keep" }, text);  // no line break inside
+    this.clockLine.replaceChildren(keep(`${seconds(now)} s of machine time`), " · ",
+                                   keep(`${perSecond.toFixed(1)} frames a second`), " · ",
+                                   keep(`${state.machine[0]} at speed ${speed}`), paused === "paused" ? " · paused" : "");
 
     // Where the time went: each kind of work of the cost table, and the time the
     // clock moved on from outside the machine (waits for keys, for the beam, idling).
@@ -311,6 +316,7 @@ class Insides {
     const made = { figure, sum: null, blocks: "" };
     if (segment.isPage) {
       made.canvas = pixelCanvas(320, 200, 1);
+      this.readsPixels(made.canvas, `page ${segment.number}`, () => this.call("segment", segment.index));
       figure.append(made.canvas, element("figcaption", {}, `Page ${segment.number}`));
     } else {
       made.holder = element("div", { className: "blocks" });
@@ -335,6 +341,24 @@ class Insides {
         : `Block buffer ${number}: no block at offset 0 yet`;
     }
     blocks.forEach((b, i) => drawIndexed(made.canvases[i], bytes, b.at + 2, this.colours));
+  }
+
+  // The pixel under the pointer on a picture of a page: its place, its colour
+  // index and that entry of the palette, read from the page as it is now.
+  readsPixels(canvas, what, pointer) {
+    const read = (event) => {
+      const box = canvas.getBoundingClientRect();
+      const x = Math.floor((event.clientX - box.left) * 320 / box.width);
+      const y = Math.floor((event.clientY - box.top) * 200 / box.height);
+      const at = pointer();
+      if (x < 0 || x > 319 || y < 0 || y > 199 || !at || !this.paletteBytes) return;
+      const index = this.bytes(at, 65536)[320 * y + x];
+      const [r, g, b] = this.paletteBytes.subarray(3 * index, 3 * index + 3);
+      this.pixelNote.textContent = `${what}, x ${x}, y ${y} (offset ${320 * y + x}): colour ${index}, ` +
+                                   `red ${r}, green ${g}, blue ${b}`;
+    };
+    canvas.addEventListener("pointermove", read);
+    canvas.addEventListener("pointerdown", read);
   }
 
   // --- The beam -------------------------------------------------------------

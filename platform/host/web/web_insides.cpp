@@ -41,7 +41,7 @@ uint32_t SumOf(const Segment& segment) {
 }
 
 // The rows of video memory that differ from the beam's last picture: what the
-// program wrote that the screen does not show yet.
+// program wrote since the beam read them.
 int RowsNotShown(const Page& video, const ScannedPicture& shown) {
   int rows = 0;
   for (int row = 0; row < kScreenHeight; ++row) {
@@ -68,7 +68,7 @@ extern "C" {
 //   speed    the speed as the window shows it, "paused" or "running"
 //   machine  the period machine's name
 //   frame    the program's frame now
-//   beam     the line the beam is on (0 to 448), the number of its last picture, the rows of video memory it does not show
+//   beam     the line the beam is on (0 to 448), the number of its last picture, the rows of video memory written since it read them
 //   work     a kind of work's name and the nanoseconds spent on it, one line a kind
 //   segment  its index in the list, its number, page | block, a sum of its bytes, one line each made
 EMSCRIPTEN_KEEPALIVE const char* pagedemos_insides_state() {
