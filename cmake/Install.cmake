@@ -9,7 +9,7 @@
 #
 # Layout:
 #   include/pagelib/                  the package's include folder (pagelib::pagelib adds it)
-#     pagelib/pagelib.h, common/page.h, common/palette.h
+#     pagelib/pagelib.h, common/page.h, common/palette.h, common/thread_attachment.h
 #                                     the library's own headers, as they stand in the source
 #                                     tree, so that their includes resolve in both
 #   lib/libpagelib.a (and every static library it links)

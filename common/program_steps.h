@@ -29,7 +29,7 @@ class StepMeter {
 
 // Attaches a meter on this thread from construction to destruction; the
 // newest attachment is charged, and an older one takes over when it goes.
-class StepMeterAttachment : public ThreadAttachment<StepMeterAttachment> {
+class StepMeterAttachment : public pagelib::ThreadAttachment<StepMeterAttachment> {
  public:
   explicit StepMeterAttachment(StepMeter& meter) : meter_(&meter) {}
 

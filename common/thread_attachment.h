@@ -4,6 +4,8 @@
 // goes leaves the others as they were, in whatever order they go.
 #pragma once
 
+namespace pagelib {
+
 template <class T>
 class ThreadAttachment {
  public:
@@ -28,3 +30,5 @@ class ThreadAttachment {
   T* next_;
   static inline thread_local T* first_ = nullptr;
 };
+
+}  // namespace pagelib

@@ -145,7 +145,9 @@ write("map", "empty", "")
 # --- previews: small GIFs written by ImageMagick (a still interlaced one, and
 # animations with offset frames, transparency, local colour maps and both
 # disposals); recorded_probe is a build's recording of probe
-# (build/share/pagedemos/gallery/probe.gif), kept as it is.
+# (build/share/pagedemos/gallery/probe.gif), kept as it is, and recorded_stamp
+# one of stamp as the recorder writes frames now (a global table, small own
+# tables, transparent pixels over those kept).
 def imagemagick_gif(name, *args):
     path = os.path.join(ROOT, "preview", name)
     os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -14,6 +14,7 @@
 #include "fuzz/program_run.h"
 #include "platform/host/formats/gif_recorder.h"
 #include "platform/machine/test_host.h"
+#include "tests/support/gif_pictures.h"
 #include "tests/support/raw_pictures.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/test_folder.h"
@@ -873,51 +874,11 @@ std::string ListedField(std::string_view name, std::string_view field) {
   return "";
 }
 
-// A recording as a plain reader sees it, not the gallery's: each image's delay,
-// whether the recorder marked it as a wait for a key, and the picture it
-// completes, three bytes a pixel.
-struct RecordedImage {
-  double seconds = 0;
-  bool marked = false;
-  std::vector<uint8_t> rgb;
-};
-
-std::vector<RecordedImage> ReadRecording(const fs::path& path) {
-  std::vector<RecordedImage> images;
-  int code = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
-  if (!gif || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot read " << path;
-    if (gif) DGifCloseFile(gif, &code);
-    return images;
-  }
-  const std::string_view mark = platform::host::kWaitForKeyExtension;
-  std::vector<uint8_t> canvas(static_cast<std::size_t>(gif->SWidth) * gif->SHeight * 3, 0);
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    RecordedImage recorded;
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, i, &control);
-    recorded.seconds = control.DelayTime / 100.0;
-    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = image.ExtensionBlocks[e];
-      recorded.marked |= block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == int(mark.size()) &&
-                         std::string_view(reinterpret_cast<const char*>(block.Bytes), mark.size()) == mark;
-    }
-    const GifImageDesc& desc = image.ImageDesc;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    for (int y = 0; y < desc.Height; ++y) {
-      for (int x = 0; x < desc.Width; ++x) {
-        const GifColorType& c = map->Colors[image.RasterBits[y * desc.Width + x]];
-        uint8_t* at = &canvas[(static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3];
-        at[0] = c.Red, at[1] = c.Green, at[2] = c.Blue;
-      }
-    }
-    recorded.rgb = canvas;
-    images.push_back(std::move(recorded));
-  }
-  DGifCloseFile(gif, &code);
-  return images;
+// A recording as a plain reader sees it, not the gallery's (tests/support's).
+std::vector<GifPicture> ReadRecording(const fs::path& path) {
+  GifPictures decoded = DecodeGif(path.string());
+  if (!decoded.error.empty()) ADD_FAILURE() << decoded.error;
+  return std::move(decoded.pictures);
 }
 
 // Each program run headless with its preview's keys, recording itself and
@@ -938,7 +899,7 @@ TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramSh
                shots.string()},
         60);
     ASSERT_EQ(run.Describe(), "exit status 0") << run.error_output;
-    const std::vector<RecordedImage> recorded = ReadRecording(own);
+    const std::vector<GifPicture> recorded = ReadRecording(own);
     std::vector<std::vector<uint8_t>> waits;  // every shot but the end's
     for (int shot = 0; fs::exists(shots / (std::to_string(1000 + shot).substr(1) + ".raw")); ++shot) {
       std::ifstream in(shots / (std::to_string(1000 + shot).substr(1) + ".raw"), std::ios::binary);
@@ -956,12 +917,12 @@ TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramSh
       SCOPED_TRACE(testing::Message() << "picture " << i << " of " << preview->frame_count());
       EXPECT_EQ(preview->frame(i).width(), box.right - box.left);
       EXPECT_EQ(preview->frame(i).height(), box.bottom - box.top);
-      EXPECT_EQ(preview->waits(i), recorded[i].marked);
+      EXPECT_EQ(preview->waits(i), recorded[i].marked_wait);
       const bool last = i == preview->frame_count() - 1;
       if (preview->waits(i) || last) {
         EXPECT_DOUBLE_EQ(preview->frame_seconds(i), Preview::kHeldSeconds);
       } else {
-        EXPECT_LE(preview->frame_seconds(i), recorded[i].seconds) << "held longer than the program showed it";
+        EXPECT_LE(preview->frame_seconds(i), recorded[i].delay / 100.0) << "held longer than the program showed it";
       }
       if (!preview->waits(i)) continue;
       ASSERT_LT(next_wait, waits.size()) << "held as a wait, but the program did not wait there";
@@ -972,9 +933,39 @@ TEST(EveryPreview, HoldsOnlyTheWaitsAndTheLastAndNoPictureLongerThanTheProgramSh
   }
 }
 
+// The gallery draws every picture of every preview of the build (global and
+// own colour tables, transparent pixels over the ones kept) as a plain reader
+// does, at the pictures' own size.
+TEST(EveryPreview, TheGalleryDrawsEachPictureAsAPlainReaderDoes) {
+  for (const ProgramEntry& entry : Programs()) {
+    const std::string name(entry.name);
+    SCOPED_TRACE(name);
+    const fs::path played = fs::path(PAGEDEMOS_BINARY_DIR) / "share/pagedemos/gallery" / (name + ".gif");
+    const GifPictures plain = DecodeGif(played.string());
+    ASSERT_EQ(plain.error, "");
+    std::string error;
+    const auto preview = Preview::Load(played.string(), plain.width, plain.height, error, Preview::Shape::kPixels);
+    ASSERT_TRUE(preview) << error;
+    ASSERT_EQ(preview->frame_count(), static_cast<int>(plain.pictures.size()));
+    for (int i = 0; i < preview->frame_count(); ++i) {
+      const platform::forms::Surface& drawn = preview->frame(i);
+      ASSERT_EQ(drawn.width(), plain.width);
+      const std::vector<uint8_t>& rgb = plain.pictures[static_cast<std::size_t>(i)].rgb;
+      int differing = 0;
+      for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+          const uint8_t* want = &rgb[(static_cast<std::size_t>(y) * plain.width + x) * 3];
+          differing += drawn.Row(y)[x] != platform::forms::Rgb565(want[0], want[1], want[2]);
+        }
+      }
+      ASSERT_EQ(differing, 0) << "pixels of picture " << i << " drawn otherwise";
+    }
+  }
+}
+
 // maze_window's preview ends in its most telling view: 640 x 480 with the map.
 TEST(EveryPreview, MazeWindowsShowsItsViewWithTheMap) {
-  const std::vector<RecordedImage> recorded =
+  const std::vector<GifPicture> recorded =
       ReadRecording(fs::path(PAGEDEMOS_BINARY_DIR) / "share/pagedemos/gallery/maze_window.gif");
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(recorded.back().rgb.size(), 640u * 480 * 3);

@@ -15,8 +15,9 @@ PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev libsdl2
           python3 xvfb xdotool x11-utils openbox imagemagick clang libclang-rt-dev g++-multilib time)
 
 # The browser build (scripts/web) and its test: Debian's emscripten, the
-# JavaScript parser its optimizer needs, and headless Chromium.
-WEB_PACKAGES=(emscripten node-acorn chromium-headless-shell)
+# JavaScript parser its optimizer needs, headless Chromium, and the source
+# view's highlighter.
+WEB_PACKAGES=(emscripten node-acorn chromium-headless-shell libjs-highlight.js)
 WEB_BUILD_DIR="${WEB_BUILD_DIR:-$ROOT/build-web}"
 
 need_packages() {  # [package...]: these, or PACKAGES

@@ -1,21 +1,17 @@
-// The page driven as a person would, in headless Chromium over its DevTools
-// protocol, for the browser tests (web_interactive_test.mjs, web_run_test.mjs).
-//   const page = drivePage(BROWSER, TEST_NAME, SECONDS, [MORE_FLAGS]);
-//   await page.navigate(URL)              opens a page, after its load event
-//   await page.evaluate(EXPRESSION)       its value in the page (promises awaited)
-//   await page.waitFor(EXPRESSION, WHAT)  until it is true, looked at every 100 ms
-//   await page.press(KEY, CODE, KEYCODE, TEXT, MODIFIERS)  a key pressed and released
-//   await page.busyShare(SECONDS)         the share of real time the page's thread was busy
-//   page.fail(MESSAGE)                    ends the test as failed
-//   await page.finish()                   ends it as passed
-// The end of the test, passed or failed (a failure, an exception, SECONDS
-// over): the browser is closed, and it must be gone within 5 s with nothing
-// left that names its profile; what the page logged is printed on a failure.
+// The page driven in headless Chromium over its DevTools protocol, for the
+// tests that use it as a person would (web_interactive_test.mjs,
+// web_page_test.mjs, web_run_test.mjs): one browser a test, its end checked, and the helpers
+// they share.
+//   const page = openPage(BROWSER, TEST_NAME, [MORE_FLAGS], SECONDS);
+//   page.send / navigate / reload / loadedAfter / evaluate / waitFor / press / startFromList / escapeToList / busyShare
+//   page.fail(MESSAGE) throws; page.finish(null) ends the test as passed
+// A failure anywhere (fail, an exception, the deadline) ends the test: the
+// browser is closed and must be gone within 5 s, nothing naming its profile.
 import { existsSync, readFileSync } from "node:fs";
 
 import { processesNaming, startBrowser } from "./headless_browser.mjs";
 
-export function drivePage(browser, testName, seconds, moreFlags = []) {
+export function openPage(browser, testName, moreFlags = [], seconds = 120) {
   const chromium = startBrowser(browser, "about:blank", moreFlags);
   const pageLog = [];  // what the page wrote to its console and the exceptions it did not catch
   let finishing = null;
@@ -43,64 +39,75 @@ export function drivePage(browser, testName, seconds, moreFlags = []) {
   process.on("uncaughtException", (error) => finish(error.message));
   const deadline = setTimeout(() => finish(`it took longer than ${seconds} s`), seconds * 1000);
 
-  const send = chromium.send;
-  let loaded = null;
   chromium.onEvent((data) => {
     if (data.method === "Runtime.consoleAPICalled") {
       pageLog.push(data.params.args.map((a) => a.value ?? a.description).join(" "));
     } else if (data.method === "Runtime.exceptionThrown") {
       pageLog.push(data.params.exceptionDetails.exception?.description ?? data.params.exceptionDetails.text);
-    } else if (data.method === "Page.loadEventFired") {
-      loaded?.();
     }
   });
-  async function navigate(target) {
+  const send = chromium.send;
+  // Opens a page and waits for its load event, after which it can be asked things.
+  let loaded = null;
+  chromium.onEvent((data) => {
+    if (data.method === "Page.loadEventFired") loaded?.();
+  });
+  // Does `action` and waits for the page it loads (at most 30 s).
+  async function loadedAfter(action) {
     const done = new Promise((resolve) => { loaded = resolve; });
-    await send("Page.navigate", { url: target });
-    await done;
+    await action();
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(resolve, 30000, "late"); });
+    if (await Promise.race([done, late]) === "late") fail("no page loaded within 30 s");
+    clearTimeout(timer);
   }
-  async function evaluate(expression) {
-    const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+  const navigate = (target) => loadedAfter(() => send("Page.navigate", { url: target }));
+  const reload = () => loadedAfter(() => send("Page.reload"));
+  async function evaluate(expression, userGesture = false) {
+    const reply = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true, userGesture });
     if (reply.result.exceptionDetails) {
       fail(`the page could not run ${expression}: ${reply.result.exceptionDetails.exception?.description ?? ""}`);
     }
     return reply.result.result.value;
   }
-  async function waitFor(expression, what, waitSeconds = 30) {
-    for (let i = 0; i < waitSeconds * 10; ++i) {
+  // Waits until the expression is true in the page, for at most `seconds`.
+  async function waitFor(expression, what, seconds = 30) {
+    for (let i = 0; i < seconds * 10; ++i) {
       if (await evaluate(expression)) return;
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
     const state = await evaluate(`[document.getElementById("note").textContent,
       document.getElementById("status").textContent, document.getElementById("error").textContent].join(" | ")`);
-    fail(`${what} did not happen within ${waitSeconds} s (the page says: ${state})`);
+    fail(`${what} did not happen within ${seconds} s (the page says: ${state})`);
   }
   // modifiers: 1 Alt, 2 Ctrl, 8 Shift (added up).
   async function press(key, code, keyCode, text, modifiers = 0) {
     await send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text, modifiers });
     await send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode, modifiers });
   }
+  const startFromList = (name) => evaluate(
+    `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
+  // The program NAME has ended with status 0 and the list is back.
+  async function escapeToList(name) {
+    await press("Escape", "Escape", 27, "");
+    await waitFor(`!document.getElementById("list").hidden && !document.body.dataset.running &&
+                   document.body.dataset.lastStatus === "0"`, `the list coming back after ${name}`);
+  }
+  // The share of real time the page's main thread is busy over `seconds` (Performance.enable first).
   const taskSeconds = async () =>
     (await send("Performance.getMetrics")).result.metrics.find((m) => m.name === "TaskDuration").value;
-  async function busyShare(shareSeconds) {
+  async function busyShare(busySeconds) {
     const before = await taskSeconds();
-    await new Promise((resolve) => setTimeout(resolve, shareSeconds * 1000));
-    return (await taskSeconds() - before) / shareSeconds;
+    await new Promise((resolve) => setTimeout(resolve, busySeconds * 1000));
+    return (await taskSeconds() - before) / busySeconds;
   }
   return {
-    send, navigate, evaluate, waitFor, press, busyShare, fail,
-    async start() {
-      await send("Runtime.enable");
-      await send("Page.enable");
-      await send("Performance.enable");
-    },
-    finish() {
-      clearTimeout(deadline);
-      return finish(null);
-    },
+    chromium, send, navigate, reload, loadedAfter, evaluate, waitFor, press, startFromList, escapeToList, busyShare, fail,
+    finish: (failure) => { clearTimeout(deadline); return finish(failure); },
   };
 }
 
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const percent = (share) => `${(share * 100).toFixed(1)} %`;
 
 // The canvas's picture as red, green, blue bytes, as a string of numbers to compare.

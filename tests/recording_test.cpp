@@ -1,6 +1,5 @@
 // --record on whole programs run headless: the GIF read back with giflib
 // frame by frame, against the timer and the picture the run ends with.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/machine/machine_clock.h"
 #include "primitives/dimmer.h"
 #include "primitives/facet_fill.h"
+#include "tests/support/gif_pictures.h"
 #include "tests/support/raw_pictures.h"
 #include "tests/support/test_folder.h"
 #include "tiles/tile_glide.h"
@@ -42,49 +42,14 @@ const platform::host::DosProgramInfo kFlipbook{"flipbook", PAGEDEMOS_SOURCE_DIR 
 
 // A GIF as the pictures it shows: after each frame, the whole canvas as 8-bit
 // red, green, blue, with the frame's delay and whether it brought its own palette.
-struct Shown {
-  std::vector<uint8_t> rgb;
-  int delay = 0;
-  bool own_palette = false;
-};
+using Shown = GifPicture;
 
 std::vector<Shown> Decode(const fs::path& path, int& width, int& height) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif) {
-    ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(error);
-    return {};
-  }
-  std::vector<Shown> shown;
-  if (DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot read " << path;
-  } else {
-    width = gif->SWidth;
-    height = gif->SHeight;
-    std::vector<uint8_t> canvas(static_cast<std::size_t>(width) * height * 3, 0);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-      const SavedImage& image = gif->SavedImages[i];
-      const GifImageDesc& desc = image.ImageDesc;
-      const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-      Shown frame;
-      frame.own_palette = desc.ColorMap != nullptr;
-      GraphicsControlBlock control{};
-      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
-      for (int y = 0; y < desc.Height; ++y) {
-        for (int x = 0; x < desc.Width; ++x) {
-          const GifColorType& c = map->Colors[image.RasterBits[y * desc.Width + x]];
-          std::size_t at = (static_cast<std::size_t>(desc.Top + y) * width + desc.Left + x) * 3;
-          canvas[at] = c.Red;
-          canvas[at + 1] = c.Green;
-          canvas[at + 2] = c.Blue;
-        }
-      }
-      frame.rgb = canvas;
-      shown.push_back(std::move(frame));
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return shown;
+  GifPictures decoded = DecodeGif(path.string());
+  if (!decoded.error.empty()) ADD_FAILURE() << decoded.error;
+  width = decoded.width;
+  height = decoded.height;
+  return std::move(decoded.pictures);
 }
 
 // The raw picture of maze_window's display (little-endian RGB565) as 8-bit RGB,
@@ -242,17 +207,18 @@ TEST_F(RecordingTest, TheFadeIsRecordedWithAPalettePerFrame) {
   const std::size_t boxes = FirstHeld(shown);
   ASSERT_LT(boxes, shown.size());
   EXPECT_EQ(pixel(shown[boxes], 248, 12), (std::vector<uint8_t>{255, 255, 255}));
-  // Then darker with every frame until black, each frame with its own palette.
+  // Then darker with every frame until black, each frame of the fade with its
+  // own palette (colours the first picture did not show).
   int previous = 255 * 3 + 1;
   std::size_t black_at = shown.size();
   for (std::size_t i = boxes; i < shown.size(); ++i) {
-    EXPECT_TRUE(shown[i].own_palette) << i;
     std::vector<uint8_t> white = pixel(shown[i], 248, 12);
     int brightness = white[0] + white[1] + white[2];
     if (black_at == shown.size()) {
       // A scan-out may come while a pass has not reached the white entry yet.
       EXPECT_LE(brightness, previous) << "frame " << i << " is brighter";
       if (brightness == 0) black_at = i;
+      EXPECT_TRUE(brightness == 0 || shown[i].own_palette) << i;
     }
     previous = brightness;
   }
@@ -477,7 +443,6 @@ TEST_P(MazeWindowRecordingTest, TheWalkIsRecordedAndEndsOnTheLastPictureShown) {
   EXPECT_EQ(height, mode.height);
   ASSERT_GT(shown.size(), 10u) << "a frame for each step and turn";
   for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
-    EXPECT_TRUE(shown[i].own_palette) << i;
     EXPECT_NE(shown[i].rgb, shown[i + 1].rgb) << "frame " << i << " is repeated";
   }
 

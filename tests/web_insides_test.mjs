@@ -18,13 +18,11 @@ import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasRgb, drivePage, indexedRgb, level6, nativeRgb } from "./page_driver.mjs";
+import { canvasRgb, indexedRgb, level6, nativeRgb, openPage } from "./page_driver.mjs";
 
 const [browser, url, bin, nativeDir] = process.argv.slice(2);
-const page = drivePage(browser, "web insides test", 120, ["--window-size=1400,1000"]);
-const { evaluate, waitFor, press, fail } = page;
-const startFromList = (name) => evaluate(
-  `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
+const page = openPage(browser, "web insides test", ["--window-size=1400,1000"], 120);
+const { send, evaluate, waitFor, press, startFromList, fail } = page;
 
 // The page's own picture of this moment (as --dump writes it) as an array of
 // bytes, null when nothing runs (the page keeps its module as pagedemos).
@@ -47,7 +45,8 @@ async function backToList(name) {
 }
 const equalArrays = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
-await page.start();
+await send("Runtime.enable");
+await send("Page.enable");
 await page.navigate(url);
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "dimmer")`,
               "the list of programs");
@@ -133,8 +132,7 @@ await waitFor(`document.getElementById("run-link").value.includes("#/backstage?"
 const link = await evaluate(`document.getElementById("run-link").value`);
 const query = link.slice(link.indexOf("?", link.indexOf("#")) + 1);
 await backToList("backstage");
-await evaluate(`import("./player.js").then(({ runInCanvas }) =>
-  (runInCanvas(pagedemos, "backstage", new URLSearchParams(${JSON.stringify(query)})), true))`);
+await evaluate(`(location.hash = ${JSON.stringify(`#/backstage?${query}`)}, true)`);
 await waitFor(backstageWait, "the link's replay of backstage at its first wait");
 const runFile = join(nativeDir, "backstage.run");
 const pagesDir = join(nativeDir, "backstage_replay_pages");
@@ -177,4 +175,4 @@ await waitFor(`document.querySelector("#insides-palette")?.textContent.includes(
               "the panel saying maze_window has no palette");
 console.log("  maze_window: the panel says its 16-bit display has no palette");
 await backToList("maze_window");
-await page.finish();
+await page.finish(null);

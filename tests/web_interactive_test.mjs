@@ -18,23 +18,17 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasHash, canvasRgb, drivePage, nativeHash16, nativeRgb, percent } from "./page_driver.mjs";
+import { canvasHash, canvasRgb, nativeHash16, nativeRgb, openPage, percent } from "./page_driver.mjs";
 
 const [browser, url, nativeDir] = process.argv.slice(2);
-const page = drivePage(browser, "web interactive test", 120, ["--window-size=1000,900"]);
-const { send, navigate, evaluate, waitFor, press, busyShare, fail } = page;
-const startFromList = (name) => evaluate(
-  `[...document.querySelectorAll("#list .entry b")].find((b) => b.textContent === "${name}").click(), true`);
-async function escapeToList(name) {
-  await press("Escape", "Escape", 27, "");
-  await waitFor(`document.getElementById("list").style.display !== "none" &&
-                 document.getElementById("status").textContent === "0"`, `the list coming back after ${name}`);
-}
+const page = openPage(browser, "web interactive test", ["--window-size=1000,900"]);
+const { send, navigate, evaluate, waitFor, press, startFromList, escapeToList, busyShare, fail } = page;
 const startPicture = nativeRgb(join(nativeDir, "start.raw"));
 const longScript = "tab enter +right wait:12000 -right";  // long_run.raw
 const turnedPicture = nativeRgb(join(nativeDir, "turned.raw"));
 
-await page.start();
+await send("Runtime.enable");
+await send("Page.enable");
 await navigate(url);
 await waitFor(`[...document.querySelectorAll("#list .entry b")].some((b) => b.textContent === "mazewalk")`,
               "the list of programs");
@@ -67,7 +61,7 @@ const turnedHash = await evaluate(canvasHash);
 const unchanged = async (what) => {
   await settle();
   if (await evaluate(canvasHash) !== turnedHash) fail(`${what} changed mazewalk's picture`);
-  if (await evaluate(`document.getElementById("list").style.display !== "none"`)) fail(`${what} ended mazewalk`);
+  if (await evaluate(`!document.getElementById("list").hidden`)) fail(`${what} ended mazewalk`);
 };
 await press("F1", "F1", 112, "");
 await waitFor(helpShown, "F1's help over the canvas");
@@ -128,6 +122,7 @@ await waitFor(`document.activeElement === document.getElementById("screen")`, "t
 await escapeToList("maze_window");
 console.log("  Escape ends maze_window and the list is back");
 
+await send("Performance.enable");
 // The page going into the background and coming back, as the browser tells it.
 const setHidden = (hidden) => evaluate(`Object.defineProperty(document, "hidden", { configurable: true, get: () => ${hidden} });
   document.dispatchEvent(new Event("visibilitychange")), true`);
@@ -175,7 +170,7 @@ console.log("  shown again, the view turns on, and Escape ends it");
 // dimmer waiting for its key costs the page almost nothing: the share of real
 // time the page's main thread was busy over 3 s (a spin would be all of it).
 await startFromList("dimmer");
-await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").style.display === "none"`,
+await waitFor(`document.getElementById("screen").width === 320 && document.getElementById("list").hidden`,
               "dimmer in the canvas");
 await new Promise((resolve) => setTimeout(resolve, 1000));
 const share = await busyShare(3);
@@ -183,7 +178,7 @@ console.log(`  dimmer waiting for its key: the page busy ${percent(share)} of th
 if (share > 0.1) fail(`the page is busy ${percent(share)} of the time while dimmer waits (at most 10 %)`);
 await waitFor(`document.activeElement === document.getElementById("screen")`, "the canvas keeping the focus");
 await press("x", "KeyX", 88, "x");
-await waitFor(`document.getElementById("list").style.display !== "none"`, "dimmer ending after its fade");
+await waitFor(`!document.getElementById("list").hidden`, "dimmer ending after its fade");
 console.log("  a key fades dimmer out and ends it");
 
 // A run by the headless rules gives the browser its turn while it computes:
@@ -232,4 +227,4 @@ await waitFor(`document.getElementById("error").textContent !== ""`, "the benchm
 const refusal = await evaluate(`document.getElementById("error").textContent`);
 if (!refusal.includes("from 1 to 100000")) fail(`the benchmark said "${refusal}" for 2147483647 frames`);
 console.log(`  the benchmark with 2147483647 frames: "${refusal}"`);
-await page.finish();
+await page.finish(null);

@@ -13,10 +13,10 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { canvasHash, drivePage, percent } from "./page_driver.mjs";
+import { canvasHash, openPage, percent, sleep } from "./page_driver.mjs";
 
 const [browser, url, bin, work] = process.argv.slice(2);
-const page = drivePage(browser, "web run test", 480, ["--window-size=1000,900"]);
+const page = openPage(browser, "web run test", ["--window-size=1000,900"], 480);
 const { send, navigate, evaluate, waitFor, press, busyShare, fail } = page;
 const seed = Number.parseInt(process.env.SEED ?? "2026", 10);
 console.log(`  random runs from seed ${seed} (SEED=N for another)`);
@@ -32,25 +32,25 @@ function random() {
 }
 const pick = (items) => items[Math.floor(random() * items.length)];
 const between = (low, high) => low + Math.floor(random() * (high - low + 1));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The run in the canvas, as the module says.
 const state = (field) => `pagedemos.UTF8ToString(pagedemos._pagedemos_run_state()).split("\\t")[${field}]`;
 const held = `${state(0)} === "paused"`;
 const machineSeconds = () => evaluate("pagedemos._pagedemos_machine_seconds()");
 const runs = "pagedemos._pagedemos_machine_seconds() >= 0";
-// Starts NAME in the canvas with the parameters of its address (what follows "?" in "#/NAME?...").
-const startRun = (name, query = "") => evaluate(`import("./player.js").then(({ runInCanvas }) =>
-  (runInCanvas(pagedemos, ${JSON.stringify(name)}, new URLSearchParams(${JSON.stringify(query)})), true))`);
+// Starts NAME in the canvas by its address, with the parameters that follow "?" in "#/NAME?...".
+const address = (name, query = "") => `#/${name}${query ? `?${query}` : ""}`;
+const startRun = (name, query = "") => evaluate(`(location.hash = ${JSON.stringify(address(name, query))}, true)`);
 // The raw picture now, as --dump writes it.
 const dumpNow = async () => Buffer.from(await evaluate(`(() => {
   pagedemos._pagedemos_dump_now();
   const bytes = new Uint8Array(pagedemos.HEAPU8.buffer, pagedemos._pagedemos_dump(), pagedemos._pagedemos_dump_size());
   let text = ""; for (const byte of bytes) text += String.fromCharCode(byte);
   return btoa(text); })()`), "base64");
+// Ends the run by the way back to the list, and waits for the list's address.
 const endRun = async (what) => {
   await evaluate(`document.getElementById("back").click(), true`);
-  await waitFor(`!(${runs})`, `the end of ${what}`);
+  await waitFor(`!(${runs}) && !document.body.dataset.running && location.hash === ""`, `the end of ${what}`);
 };
 const pauseHeld = async (what) => {
   await press("Pause", "Pause", 19, "");
@@ -78,17 +78,27 @@ function nativeReplay(name, text, what) {
   if (result.status !== 0) fail(`${name} --replay of ${what} ended with ${result.status}: ${result.stderr}`);
   return readFileSync(out);
 }
-// Opens the page anew and replays the link there to its end: the picture it ends on.
+// Opens the page anew and replays the link there to its end: the picture it
+// ends on. It plays at the run's pace: a run of seconds of machine time does
+// not replay in a moment (at least half of them, a wide margin).
 async function replayInPage({ name, query }, what, seconds) {
-  await navigate(url);
-  await waitFor("globalThis.pagedemos !== undefined && document.querySelectorAll('#list .entry').length > 0", "the list");
-  await startRun(name, query);
+  await navigate("about:blank");  // so that the link loads a new page, not only a new address
+  const began = Date.now();
+  await navigate(url + address(name, query));
+  await waitFor(`globalThis.pagedemos !== undefined && ${runs} && ${state(3)}.startsWith("replay")`, `the replay of ${what} starting`);
   await waitFor(`${runs} && ${state(3)} === "replay ended" && ${held}`, `the replay of ${what} ending`, seconds);
+  const took = (Date.now() - began) / 1000;
+  const note = await evaluate(`document.getElementById("note").textContent`);
+  if (note !== `${name}: the replay has ended here; Pause goes on live`) fail(`at the end of the replay of ${what} the page says "${note}"`);
+  const machineTime = await machineSeconds();
+  if (machineTime > 1 && took < machineTime / 2) fail(`${what}: ${machineTime.toFixed(2)} s of the run replayed in ${took} s`);
   return dumpNow();
 }
 const sameBytes = (a, b) => a.length === b.length && a.equals(b);
 
-await page.start();
+await send("Runtime.enable");
+await send("Page.enable");
+await send("Performance.enable");
 await navigate(url);
 await waitFor("globalThis.pagedemos !== undefined && document.querySelectorAll('#list .entry').length > 0", "the list");
 const programs = (await evaluate(`pagedemos.ccall("pagedemos_programs", "string", [], [])`))
@@ -135,16 +145,52 @@ console.log("  Pause again lets it go on");
 await startRun("mazewalk", "machine=386sx-16");
 await waitFor(`${runs} && ${state(2)} === "386sx-16"`, "mazewalk on the 386sx-16");
 if (await evaluate(`document.getElementById("machine").value`) !== "386sx-16") fail("the machine select does not show the 386sx-16");
+// F1's help names the run's machine and the page's own keys.
+await press("F1", "F1", 112, "");
+await waitFor(`document.getElementById("help").style.display === "block"`, "F1's help");
+const help = await evaluate(`document.getElementById("help").textContent`);
+for (const part of ["Keys of the page", "Ctrl+F7", "Ctrl+F8", "Machine: 386sx-16"]) {
+  if (!help.includes(part)) fail(`F1's help does not say "${part}": ${help}`);
+}
+await press("F1", "F1", 112, "");
+// The controls by the mouse: each does its work and leaves the keyboard with the canvas.
+async function clickControl(id) {
+  const [x, y] = await evaluate(`(() => { const box = document.getElementById("${id}").getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2]; })()`);
+  for (const type of ["mousePressed", "mouseReleased"]) {
+    await send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
+  }
+  if (!(await evaluate(`document.activeElement === document.getElementById("screen")`))) {
+    fail(`after a click on #${id} the focus is on ${await evaluate("document.activeElement.id")}, not the canvas`);
+  }
+}
+await clickControl("pause");
+await waitFor(held, "the Pause button holding mazewalk");
+const beforeStep = await machineSeconds();
+await clickControl("step");
+await waitFor(`pagedemos._pagedemos_machine_seconds() > ${beforeStep} && ${held}`, "the step button's scan-out");
+await clickControl("pause");
+await waitFor(`!(${held})`, "the Pause button letting mazewalk go on");
+await evaluate(`(() => { const s = document.getElementById("speed"); s.value = "0.25";
+  s.dispatchEvent(new Event("change")); return true; })()`);
+await waitFor(`${state(1)} === "0.25" && document.getElementById("note").textContent === "mazewalk: speed 0.25"`,
+              "the speed select's quarter");
+// The speed takes effect at the machine's next call: once its clock has moved on.
+await waitFor(`pagedemos._pagedemos_machine_seconds() > ${await machineSeconds() + 0.05}`, "mazewalk going on at a quarter");
 await pauseHeld("mazewalk on the 386sx-16");
 const onOther = await makeLink("mazewalk on the 386sx-16");
-if (!/^machine 386sx-16$/m.test(onOther.text)) fail(`the saved run of mazewalk on the 386sx-16 says another machine: ${onOther.text}`);
-await evaluate(`(() => { const s = document.getElementById("machine"); s.value = "pentium-100";
+if (!/^machine 386sx-16$/m.test(onOther.text) || !/ speed 0.25$/m.test(onOther.text)) fail(`the saved run of mazewalk on the 386sx-16 says another machine or no speed 0.25: ${onOther.text}`);
+// Ctrl+F7, the next machine, and the select start mazewalk again on theirs.
+await press("F7", "F7", 118, "", 2);
+await waitFor(`location.hash === "#/mazewalk?machine=pentium-100" && ${runs} && ${state(2)} === "pentium-100"`,
+              "Ctrl+F7 starting mazewalk again on the pentium-100");
+await evaluate(`(() => { const s = document.getElementById("machine"); s.value = "486dx2-66";
   s.dispatchEvent(new Event("change")); return true; })()`);
-if (await evaluate("window.location.hash") !== "#/mazewalk?machine=pentium-100") {
-  fail(`choosing the pentium-100 asked for ${await evaluate("window.location.hash")}`);
-}
-await endRun("mazewalk on the 386sx-16");
-console.log("  machine=386sx-16 runs mazewalk on it (the select and the saved run say so); choosing another asks for #/mazewalk?machine=pentium-100");
+await waitFor(`location.hash === "#/mazewalk?machine=486dx2-66" && ${runs} && ${state(2)} === "486dx2-66" &&
+               document.getElementById("machine").value === "486dx2-66"`, "the select starting mazewalk again on the 486dx2-66");
+await endRun("mazewalk on the 486dx2-66");
+console.log("  machine=386sx-16 runs mazewalk on it (the select, F1's help and the saved run say so); Ctrl+F7 starts it again on the pentium-100, the select on the 486dx2-66");
+console.log("  the Pause, step and speed controls work by the mouse and leave the focus on the canvas");
 // A saved run that is not one, and one of another program: its line, no run.
 for (const [query, reason] of [["replay=pagedemos-run%201%0Aprogram%20mazewalk%0Amachine%20nosuch", "line 3"],
                                [`replay=${encodeURIComponent(onOther.text)}`, "a run of mazewalk, not of stamp"]]) {
@@ -281,4 +327,4 @@ for (const [index, name] of order.entries()) {
   await endRun(`the replay of ${what}`);
   console.log(`  ${what}: the link replays to the same ${original.length} bytes in the page and natively`);
 }
-await page.finish();
+await page.finish(null);

@@ -5,9 +5,9 @@
 # the same exit status as the native program run with --headless --dump; and
 # a program started from the page's list answers keys sent to its canvas
 # (web_interactive_test.mjs), pausing, stepping and replaying its runs from
-# the links it makes, also natively (web_run_test.mjs), with the panel of the
-# machine's insides showing what the machine holds (web_insides_test.mjs).
-# maze_window's other wall.bmp files
+# the links it makes, also natively (web_run_test.mjs), the page works as a
+# page (web_page_test.mjs), and the panel of the machine's insides shows what
+# the machine holds (web_insides_test.mjs). maze_window's other wall.bmp files
 # (make_bitmap_cases.py) are read alike: the page fetches them from the site.
 # Usage: web_test.sh BIN_DIR SITE_DIR
 set -u
@@ -31,7 +31,7 @@ serve_site "$work/root" || fail "no site server"
 
 # The whole site, with its data and previews, is small enough to open at once.
 site_bytes=$(du -sb "$site" | cut -f1)
-[ "$site_bytes" -lt 10000000 ] || fail "the site holds $site_bytes bytes (at most 10 MB)"
+[ "$site_bytes" -lt 8000000 ] || fail "the site holds $site_bytes bytes (at most 8 MB)"
 echo "  the site: $site_bytes bytes"
 
 # page_run NAME KEYS TIME [MORE]: the page's dump (decoded into $work/page.raw)
@@ -139,8 +139,8 @@ echo "  flipbook without its picture: status 1 and its error line in both"
 
 # Used as a person would: mazewalk from the list, keys to the canvas, Escape.
 echo "in the canvas:"
-"$bin/mazewalk" --headless --dump "$work/start.raw" && "$bin/mazewalk" --headless --keys "d*3" --dump "$work/turned.raw" ||
-  fail "the native mazewalk did not run"
+"$bin/mazewalk" --headless --dump "$work/start.raw" && "$bin/mazewalk" --headless --keys "d*3" --dump "$work/turned.raw" &&
+  "$bin/mazewalk" --headless --keys "d" --dump "$work/turned_once.raw" || fail "the native mazewalk did not run"
 # maze_window's 640 x 480 view after K turns: "+right wait:W -right" turns W + 1 times.
 mkdir -p "$work/turns"
 for k in $(seq 60 120); do
@@ -153,6 +153,8 @@ web_node web_interactive_test.mjs "$browser" "$site_url/index.html" "$work" || f
 # The run in the canvas: pause, step, and runs shared by links replayed in the page and natively.
 mkdir -p "$work/runs"
 web_node web_run_test.mjs "$browser" "$site_url/index.html" "$bin" "$work/runs" || fail "the runs in the canvas did not replay"
+# The page itself: the list, the addresses, the full screen, the source, the focus, touch.
+web_node web_page_test.mjs "$browser" "$site_url/index.html" "$work" "$(dirname "$0")/.." || fail "the page did not work as a page"
 
 # The panel of the machine's insides beside the native runs at their first waits.
 echo "the machine's insides:"

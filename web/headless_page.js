@@ -5,8 +5,8 @@ import { base64, drawPicture, rawToRgba } from "./screen.js";
 
 // The run gives the browser its turn now and then, so that the page keeps
 // answering during a long script; its end fills in the page.
-export async function runHeadless(module, params) {
-  module.headlessRunEnded = (status) => showHeadlessRun(module, params, status);
+export async function runHeadless(module, params, showPlayer) {
+  module.headlessRunEnded = (status) => showHeadlessRun(module, params, status, showPlayer);
   document.getElementById("note").textContent = `${params.get("run")} running headless...`;
   let data = "";
   try {
@@ -43,7 +43,7 @@ async function fetchFolder(module, folder, names) {
   return into;
 }
 
-function showHeadlessRun(module, params, status) {
+function showHeadlessRun(module, params, status, showPlayer) {
   const size = module.ccall("pagedemos_dump_size", "number", [], []);
   const at = module.ccall("pagedemos_dump", "number", [], []);
   const dump = new Uint8Array(module.HEAPU8.buffer, at, size).slice();
@@ -53,7 +53,7 @@ function showHeadlessRun(module, params, status) {
   document.getElementById("note").textContent =
       `${params.get("run")} after the keys "${params.get("keys") || ""}", headless: exit status ${status}`;
   if (dump.length > 0) {
-    document.getElementById("player").style.display = "block";
+    showPlayer();
     drawPicture(...rawToRgba(dump));
   }
 }

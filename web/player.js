@@ -67,11 +67,10 @@ function showHelp(module, name) {
   help.style.display = "block";
 }
 
-// Runs NAME in the canvas; `params` (a URLSearchParams, empty for none) may
-// name its period machine (machine=M) or a saved run to replay (replay=TEXT).
+// Runs NAME in the canvas; `params` (a URLSearchParams of its address's
+// options, empty for none) may name its period machine (machine=M) or a saved
+// run to replay (replay=TEXT). Resolves to { status, error } when the run has ended.
 export function runInCanvas(module, name, params = new URLSearchParams()) {
-  document.getElementById("list").style.display = "none";
-  document.getElementById("player").style.display = "block";
   document.getElementById("playing").textContent = name;
   document.getElementById("error").textContent = "";
   document.getElementById("note").textContent = "";
@@ -91,7 +90,14 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
       act(action);  // the run's controls: pause, step, speed, saved run, machine, link
     }
   };
+  const controls = document.getElementById("controls");
   const keyDown = (event) => {
+    // Ctrl+F10 hands the focus to the buttons (Tab then moves along them); the program never sees it.
+    if (event.ctrlKey && !event.altKey && event.key === "F10") {
+      event.preventDefault();
+      controls.querySelector("button")?.focus();
+      return;
+    }
     const action = windowKeyOf(event) ?? pageKeyOf(event);
     const closesHelp = event.key === "Escape" && help.style.display === "block";
     if (action !== null || closesHelp) {
@@ -122,6 +128,12 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
   screen.addEventListener("keyup", keyUp);
   screen.addEventListener("mousedown", mouse);
   screen.addEventListener("mouseup", mouse);
+  // A button does what it does and leaves the focus, and with it the keys, to
+  // the canvas (a select or the link's field keeps it while it is used).
+  const focusBack = (event) => { if (event.target.closest("button")) screen.focus(); };
+  controls.addEventListener("click", focusBack);
+  let resolveEnd;
+  const end = new Promise((resolve) => { resolveEnd = resolve; });
   const ended = (status, error) => {
     module.runEnded = null;
     stopInsides();
@@ -131,16 +143,14 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
     screen.removeEventListener("keyup", keyUp);
     screen.removeEventListener("mousedown", mouse);
     screen.removeEventListener("mouseup", mouse);
-    document.getElementById("error").textContent = error;
-    document.getElementById("status").textContent = String(status);
-    document.getElementById("player").style.display = "none";
-    document.getElementById("list").style.display = "block";
-    document.getElementById("note").textContent = error ? "" : `${name} ended.`;
+    controls.removeEventListener("click", focusBack);
+    resolveEnd({ status, error });
   };
   module.runEnded = ended;
   startControls(module, name);
   startInsides(module, name);
   module.ccall("pagedemos_run", "number", ["string", "string", "string"], [name, ...runOptions(params)], { async: true });
   showRunState();  // the run's machine, now that it runs
+  return end;
 }
 

@@ -28,7 +28,7 @@ export function runState(module) {
   return { paused: state === "paused", speed, machine, replay };
 }
 
-let current = null;  // the run the controls act on: { module, name, notice, noticeTimer, saved }
+let current = null;  // the run the controls act on: { module, name, notice, noticeTimer }
 const savedRuns = new Map();  // the next number of a saved run's file, by program
 
 const byId = (id) => document.getElementById(id);
@@ -42,7 +42,7 @@ function makeControls(module) {
     const element = document.createElement("button");
     element.id = id;
     element.textContent = text;
-    element.addEventListener("click", () => { action(); screen.focus(); });
+    element.addEventListener("click", action);  // the player gives the focus back to the canvas
     controls.append(" ", element);
     return element;
   };
@@ -75,6 +75,7 @@ function makeControls(module) {
 function setSpeed(value) {
   const index = (speed) => SPEEDS.findIndex(([name]) => name === speed);
   call("pagedemos_change_speed", index(value) - index(runState(current.module).speed));
+  showRunState();
 }
 
 // The program started again on another period machine, through its address.

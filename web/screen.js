@@ -12,8 +12,10 @@ export function base64(bytes) {
   return btoa(text);
 }
 
-// A picture of red, green, blue, alpha bytes on the canvas, at its own size.
-export function drawPicture(rgba, width, height) {
+// A picture of red, green, blue, alpha bytes on the canvas, at its own size;
+// a form of the windowed system (not a display mode) is shown at that size too.
+export function drawPicture(rgba, width, height, form = false) {
+  screen.classList.toggle("form", Boolean(form));
   if (screen.width !== width || screen.height !== height) {
     screen.width = width;
     screen.height = height;

@@ -14,6 +14,7 @@
 #include "common/short_names.h"
 #include "platform/machine/beam.h"
 #include "platform/host/formats/atomic_file.h"
+#include "platform/host/formats/gif_lzw.h"
 
 namespace platform::host {
 
@@ -36,6 +37,18 @@ struct GifRecorder::GifFile {
 namespace {
 
 constexpr int kHoldLastFrameCentiseconds = 200;
+
+using Colour = uint32_t;
+
+// The 8-bit red, green and blue of each palette entry, packed in one number
+// (black for a palette not there yet).
+std::array<Colour, 256> ColoursOf(const std::vector<uint8_t>& palette) {
+  std::array<Colour, 256> colours{};
+  for (std::size_t i = 0; i < 256 && i * 3 + 2 < palette.size(); ++i) {
+    colours[i] = Colour{palette[i * 3]} << 16 | Colour{palette[i * 3 + 1]} << 8 | palette[i * 3 + 2];
+  }
+  return colours;
+}
 
 uint8_t Expand5(unsigned v) { return static_cast<uint8_t>((v * 255 * 2 + 31) / 62); }
 uint8_t Expand6(unsigned v) { return static_cast<uint8_t>((v * 255 * 2 + 63) / 126); }
@@ -207,8 +220,6 @@ GifRecorder::Picture GifRecorder::Convert(const Frame& frame, double seconds) {
     picture.from_surface = true;
     int count = frame.width * frame.height;
     QuantiseRgb565(frame.rgb565, count, picture.indices, picture.palette);
-    picture.source.resize(static_cast<std::size_t>(count) * 2);
-    std::memcpy(picture.source.data(), frame.rgb565, picture.source.size());
     return picture;
   }
   picture.width = kScreenWidth;
@@ -231,9 +242,17 @@ GifRecorder::Picture GifRecorder::Convert(const Frame& frame, double seconds) {
   } else {
     picture.indices.assign(kPictureBytes, 0);  // text mode shows black
   }
-  picture.source = picture.indices;
-  picture.source.insert(picture.source.end(), picture.palette.begin(), picture.palette.end());
   return picture;
+}
+
+bool GifRecorder::SameLook(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.indices.size() != b.indices.size()) return false;
+  const std::array<Colour, 256> in_a = ColoursOf(a.palette);
+  const std::array<Colour, 256> in_b = ColoursOf(b.palette);
+  for (std::size_t i = 0; i < a.indices.size(); ++i) {
+    if (in_a[a.indices[i]] != in_b[b.indices[i]]) return false;
+  }
+  return true;
 }
 
 void GifRecorder::Add(const Frame& frame, double seconds) {
@@ -245,7 +264,7 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
     return;  // a display restored at the end: keep the last picture of the display
   }
   Picture picture = Convert(frame, last_seconds_);
-  if (have_pending_ && picture.source == pending_.source) return;
+  if (have_pending_ && SameLook(picture, pending_)) return;
 
   if (have_pending_ && (picture.width != pending_.width || picture.height != pending_.height)) {
     // Another size: start again with this picture, in a new file.
@@ -271,7 +290,45 @@ void GifRecorder::Add(const Frame& frame, double seconds) {
   pending_ = std::move(picture);
 }
 
-bool GifRecorder::Open() {
+namespace {
+
+// The entries of a colour table of so many colours: a power of two, at
+// least 2 (the fewest bits that hold them).
+std::size_t TableEntries(std::size_t colours) {
+  std::size_t size = 2;
+  while (size < colours) size *= 2;
+  return size;
+}
+
+// A colour table as giflib takes it: its colours, padded with black.
+ColorMapObject* MakeMap(const std::vector<Colour>& colours) {
+  const std::size_t size = TableEntries(colours.size());
+  std::vector<GifColorType> entries(size, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    entries[i] = {static_cast<GifByteType>(colours[i] >> 16), static_cast<GifByteType>(colours[i] >> 8),
+                  static_cast<GifByteType>(colours[i])};
+  }
+  return GifMakeMapObject(static_cast<int>(size), entries.data());
+}
+
+// The fewest bits of a code size for a table of so many entries (at least 2,
+// as GIF asks).
+int CodeSize(std::size_t entries) {
+  int bits = 2;
+  while ((std::size_t{1} << bits) < entries) ++bits;
+  return bits;
+}
+
+// The image data of the pixels, the smaller of the two ways with a full table.
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& pixels, int code_size) {
+  std::vector<uint8_t> cleared = GifLzw(pixels, code_size, FullTable::kClear);
+  std::vector<uint8_t> kept = GifLzw(pixels, code_size, FullTable::kKeep);
+  return kept.size() < cleared.size() ? kept : cleared;
+}
+
+}  // namespace
+
+bool GifRecorder::Open(const Picture& first) {
   int error = 0;
   // Opened here rather than by giflib, which creates files readable by their owner only.
   const int fd = file_->target.Open();
@@ -289,8 +346,22 @@ bool GifRecorder::Open() {
     return false;
   }
   EGifSetGifVersion(file_->gif, true);
+  // The global table: the colours the first picture shows.
+  global_.clear();
+  global_index_.clear();
+  const std::array<Colour, 256> shown = ColoursOf(first.palette);
+  std::array<bool, 256> used{};
+  for (uint8_t index : first.indices) used[index] = true;
+  for (int i = 0; i < 256; ++i) {
+    if (used[i] && global_index_.emplace(shown[i], static_cast<uint8_t>(global_.size())).second) {
+      global_.push_back(shown[i]);
+    }
+  }
   errno = 0;
-  if (EGifPutScreenDesc(file_->gif, pending_.width, pending_.height, 8, 0, nullptr) == GIF_ERROR) {
+  ColorMapObject* map = MakeMap(global_);
+  const bool described = map && EGifPutScreenDesc(file_->gif, first.width, first.height, 8, 0, map) != GIF_ERROR;
+  GifFreeMapObject(map);
+  if (!described) {
     Fail();
     return false;
   }
@@ -304,30 +375,102 @@ bool GifRecorder::Open() {
   return true;
 }
 
-bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
-  if (!file_->gif && !Open()) return false;
-  errno = 0;  // what a failed write leaves there is its reason
-  // Only the rectangle that differs from the frames so far, when the palette
-  // is the same; with a new palette every pixel must be drawn again.
+GifRecorder::FrameEncoding GifRecorder::Encode(const Picture& picture) const {
+  const std::array<Colour, 256> colours = ColoursOf(picture.palette);
+  const std::array<Colour, 256> under = ColoursOf(canvas_.palette);
+  const bool over_canvas = canvas_.width == picture.width && canvas_.height == picture.height;
+  auto changed = [&](std::size_t at) { return colours[picture.indices[at]] != under[canvas_.indices[at]]; };
+
+  // Only the rectangle whose colours differ from the frames so far (all of a
+  // first picture).
   int left = 0, top = 0, right = picture.width - 1, bottom = picture.height - 1;
-  if (canvas_.palette == picture.palette && canvas_.indices.size() == picture.indices.size()) {
+  if (over_canvas) {
     left = picture.width, top = picture.height, right = -1, bottom = -1;
     for (int y = 0; y < picture.height; ++y) {
-      const uint8_t* a = &picture.indices[static_cast<std::size_t>(y) * picture.width];
-      const uint8_t* b = &canvas_.indices[static_cast<std::size_t>(y) * picture.width];
-      if (std::memcmp(a, b, picture.width) == 0) continue;
-      top = std::min(top, y);
-      bottom = y;
       for (int x = 0; x < picture.width; ++x) {
-        if (a[x] != b[x]) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
+        if (!changed(static_cast<std::size_t>(y) * picture.width + x)) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
       }
     }
-    if (right < 0) left = top = right = bottom = 0;  // the same picture again: one pixel
+    if (right < 0) left = top = right = bottom = 0;  // the canvas shows it already (its change came unseen): one pixel
+  }
+  FrameEncoding shape;
+  shape.left = left, shape.top = top, shape.width = right - left + 1, shape.height = bottom - top + 1;
+  // The rectangle's pixels, row by row, as indices of the picture's palette.
+  std::vector<std::size_t> pixel_at;
+  pixel_at.reserve(static_cast<std::size_t>(shape.width) * shape.height);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) pixel_at.push_back(static_cast<std::size_t>(y) * picture.width + x);
   }
 
+  // Written both ways (every pixel, or those the canvas shows already as a
+  // transparent index), each with the global table where it holds the colours
+  // drawn and with a table of just those: the fewest bytes win.
+  FrameEncoding best;
+  std::size_t best_bytes = SIZE_MAX;
+  for (const bool transparency : {false, true}) {
+    if (transparency && !over_canvas) continue;
+    std::vector<bool> kept(pixel_at.size(), false);
+    std::array<bool, 256> drawn{};  // the palette entries drawn
+    for (std::size_t i = 0; i < pixel_at.size(); ++i) {
+      kept[i] = transparency && !changed(pixel_at[i]);
+      if (!kept[i]) drawn[picture.indices[pixel_at[i]]] = true;
+    }
+    std::vector<Colour> local;
+    std::map<Colour, uint8_t> local_index;
+    bool in_global = true;
+    for (int i = 0; i < 256; ++i) {
+      if (!drawn[i]) continue;
+      if (local_index.emplace(colours[i], static_cast<uint8_t>(local.size())).second) local.push_back(colours[i]);
+      in_global = in_global && global_index_.count(colours[i]) != 0;
+    }
+    for (const bool global : {true, false}) {
+      if (global && !in_global) continue;
+      const std::map<Colour, uint8_t>& index_of = global ? global_index_ : local_index;
+      std::vector<Colour> table = global ? global_ : local;
+      std::array<uint8_t, 256> entry{};
+      std::array<bool, 256> taken{};
+      for (int i = 0; i < 256; ++i) {
+        if (!drawn[i]) continue;
+        entry[i] = index_of.at(colours[i]);
+        taken[entry[i]] = true;
+      }
+      int transparent = NO_TRANSPARENT_COLOR;
+      if (transparency) {
+        // An entry no colour drawn has: one the table does not use, a
+        // padding entry, or one more.
+        for (std::size_t i = 0; i < TableEntries(table.size()) && transparent < 0; ++i) {
+          if (!taken[i]) transparent = static_cast<int>(i);
+        }
+        if (transparent < 0 && !global && table.size() < 256) transparent = static_cast<int>(table.size());
+        if (transparent < 0) continue;
+        table.resize(std::max(table.size(), static_cast<std::size_t>(transparent) + 1), 0);
+      }
+      std::vector<uint8_t> pixels(pixel_at.size());
+      for (std::size_t i = 0; i < pixel_at.size(); ++i) {
+        pixels[i] = kept[i] ? static_cast<uint8_t>(transparent) : entry[picture.indices[pixel_at[i]]];
+      }
+      FrameEncoding trial = shape;
+      trial.transparent = transparent;
+      trial.code_size = CodeSize(TableEntries(table.size()));
+      trial.data = Compressed(pixels, trial.code_size);
+      const std::size_t bytes = trial.data.size() + (global ? 0 : 3 * TableEntries(table.size()));
+      if (!best.data.empty() && bytes >= best_bytes) continue;
+      if (!global) trial.table = std::move(table);
+      best = std::move(trial);
+      best_bytes = bytes;
+    }
+  }
+  return best;
+}
+
+bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
+  if (!file_->gif && !Open(picture)) return false;
+  const FrameEncoding frame = Encode(picture);
+  errno = 0;  // what a failed write leaves there is its reason
   bool ok = true;
   if (picture.waits) {
     static const unsigned char kWaited[] = {1};
@@ -337,28 +480,31 @@ bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {
          EGifPutExtensionBlock(file_->gif, 1, kWaited) != GIF_ERROR &&
          EGifPutExtensionTrailer(file_->gif) != GIF_ERROR;
   }
+  // The pixels the frame leaves transparent stay as the frames before drew them.
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
   control.DelayTime = delay_centiseconds;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = frame.transparent;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   ok = ok && EGifPutExtension(file_->gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR;
 
-  std::array<GifColorType, 256> colours{};
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
+  ColorMapObject* map = frame.table.empty() ? nullptr : MakeMap(frame.table);
+  if (!map && file_->gif->Image.ColorMap) {
+    // giflib lets go of the image before's own table without freeing it when this one has none.
+    GifFreeMapObject(file_->gif->Image.ColorMap);
+    file_->gif->Image.ColorMap = nullptr;
   }
-  ColorMapObject* map = GifMakeMapObject(256, colours.data());
-  int width = right - left + 1, height = bottom - top + 1;
-  ok = ok && EGifPutImageDesc(file_->gif, left, top, width, height, false, map) != GIF_ERROR;
+  ok = ok && (frame.table.empty() || map) &&
+       EGifPutImageDesc(file_->gif, frame.left, frame.top, frame.width, frame.height, false, map) != GIF_ERROR;
   GifFreeMapObject(map);
-  std::vector<GifPixelType> row(static_cast<std::size_t>(width));
-  for (int y = top; ok && y <= bottom; ++y) {
-    std::memcpy(row.data(), &picture.indices[static_cast<std::size_t>(y) * picture.width + left], row.size());
-    ok = EGifPutLine(file_->gif, row.data(), width) != GIF_ERROR;
+  // giflib has written the code size; the data goes as it is, block by block.
+  for (std::size_t at = 0; ok && at < frame.data.size(); at += frame.data[at] + 1u) {
+    ok = (at == 0 ? EGifPutCode(file_->gif, frame.code_size, &frame.data[at])
+                  : EGifPutCodeNext(file_->gif, &frame.data[at])) != GIF_ERROR;
   }
+  ok = ok && EGifPutCodeNext(file_->gif, nullptr) != GIF_ERROR;
   if (!ok) {
     Fail();
     return false;

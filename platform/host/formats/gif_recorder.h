@@ -1,11 +1,15 @@
 // Records what a run shows as an animated GIF (giflib): one frame per picture
-// that changed, delays from the timer, a palette per frame, and only the
-// rectangle that changed stored where the palette stayed the same. A picture
-// at which the program waited for a key is marked by an application extension
-// before its image, so that a player can hold it (the gallery's previews).
+// that looks different, delays from the timer, and of each frame only the
+// rectangle whose colours changed, written in the fewest bytes found (the
+// global table of the first picture's colours or a table of just the colours
+// drawn, unchanged pixels transparent or not, LZW's full table cleared or
+// kept). A picture at which the program waited for a key is marked by an
+// application extension before its image, so that a player can hold it (the
+// gallery's previews).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +30,8 @@ class GifRecorder {
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
-  // A picture shown at `seconds` on the timer. An unchanged picture only makes
+  // A picture shown at `seconds` on the timer. A picture that looks the same
+  // (each pixel of the same colour, whatever the indices) only makes
   // the frame before it last longer. A picture of another size than the first
   // starts the recording again (maze_window's menu, then its display).
   void Add(const Frame& frame, double seconds);
@@ -41,19 +46,32 @@ class GifRecorder {
   bool Finish(std::string& error);
 
  private:
+  using Colour = uint32_t;               // 8-bit red, green, blue packed
   struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> indices;       // one palette index a pixel
     std::vector<uint8_t> palette;       // 256 x red, green, blue, 8 bits each
-    std::vector<uint8_t> source;        // the frame as shown, to see whether it changed
     bool from_surface = false;          // quantised from a 16-bit display surface
     bool waits = false;                 // the program waited for a key at it
     double seconds = 0;
   };
+  // One frame as written: its rectangle, its table, its image data.
+  struct FrameEncoding {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<Colour> table;          // none: the global table
+    int transparent = -1;               // the index of pixels left as they were, or -1
+    int code_size = 0;                  // LZW's, the bits of the table's indices
+    std::vector<uint8_t> data;          // the pixels' codes in blocks (gif_lzw.h)
+  };
 
   static Picture Convert(const Frame& frame, double seconds);
-  bool Open();
+  // Every pixel shows the same colour in both.
+  static bool SameLook(const Picture& a, const Picture& b);
+  // Opens the file with the first picture's colours as its global table.
+  bool Open(const Picture& first);
+  // The picture as the smallest frame found that draws it over canvas_.
+  FrameEncoding Encode(const Picture& picture) const;
   // A write failed: notes the reason, and drops what was written.
   void Fail();
   bool Write(const Picture& picture, int delay_centiseconds);
@@ -66,6 +84,8 @@ class GifRecorder {
   bool have_pending_ = false;
   Picture pending_;
   Picture canvas_;                      // what the frames written so far add up to
+  std::vector<Colour> global_;          // the global colour table
+  std::map<Colour, uint8_t> global_index_;
   double start_seconds_ = 0;
   double last_seconds_ = 0;
   double wrap_ = 0;                     // 86400 for every midnight passed

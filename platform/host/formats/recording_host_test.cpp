@@ -1,6 +1,5 @@
 #include "platform/host/formats/recording_host.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "platform/machine/dac.h"
+#include "tests/support/gif_pictures.h"
 #include "tests/support/test_folder.h"
 
 namespace platform::host {
@@ -32,8 +32,9 @@ struct CountingHost : SessionHost {
   double SecondsSinceMidnight() override { return 0; }
 };
 
-// The frames of a GIF: the delay, the colour index of the top-left pixel
-// of each frame's rectangle, and whether it is marked as a wait for a key.
+// The frames of a GIF: the delay, the entry of the default palette that the
+// top-left pixel of each frame's rectangle shows, and whether it is marked as
+// a wait for a key.
 struct Written {
   int delay;
   int first_pixel;
@@ -45,27 +46,20 @@ struct Written {
 };
 
 std::vector<Written> ReadBack(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  const GifPictures decoded = DecodeGif(path);
+  if (!decoded.error.empty()) ADD_FAILURE() << decoded.error;
+  const Palette palette = DefaultPalette();
   std::vector<Written> frames;
-  if (!gif || DGifSlurp(gif) != GIF_OK) {
-    ADD_FAILURE() << "cannot read " << path;
-  } else {
-    for (int i = 0; i < gif->ImageCount; ++i) {
-      GraphicsControlBlock control{};
-      DGifSavedExtensionToGCB(gif, i, &control);
-      const SavedImage& image = gif->SavedImages[i];
-      bool waits = false;
-      for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-        const ExtensionBlock& block = image.ExtensionBlocks[e];
-        waits |= block.Function == APPLICATION_EXT_FUNC_CODE &&
-                 std::string_view(reinterpret_cast<const char*>(block.Bytes), block.ByteCount) ==
-                     kWaitForKeyExtension;
-      }
-      frames.push_back({control.DelayTime, image.RasterBits[0], waits});
+  for (const GifPicture& picture : decoded.pictures) {
+    const uint8_t* rgb = &picture.rgb[(static_cast<std::size_t>(picture.top) * decoded.width + picture.left) * 3];
+    int entry = 0;
+    while (entry < 255 && (Expand6To8(palette.entries[entry].red) != rgb[0] ||
+                           Expand6To8(palette.entries[entry].green) != rgb[1] ||
+                           Expand6To8(palette.entries[entry].blue) != rgb[2])) {
+      ++entry;
     }
+    frames.push_back({picture.delay, entry, picture.marked_wait});
   }
-  if (gif) DGifCloseFile(gif, &error);
   return frames;
 }
 

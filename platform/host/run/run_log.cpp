@@ -25,6 +25,14 @@ SavedRun RunKeeper::SoFar(bool end_here) const {
   return run;
 }
 
+RunKeeper RunKeeper::KeptOn(SavedRun played) {
+  const CallPoint now = played.events.empty() ? CallPoint{} : played.events.back().at;
+  while (!played.events.empty() && played.events.back().kind == RunEvent::Kind::kEnd) played.events.pop_back();
+  RunKeeper keeper(std::move(played));
+  keeper.counter_ = CallCounter::Before(now);
+  return keeper;
+}
+
 KeptCall::KeptCall(RunKeeper* keeper, const MachineClock& clock, RunEvent::Kind cause)
     : keeper_(keeper), clock_(clock), cause_(cause), entered_(clock.now()), exceptions_(std::uncaught_exceptions()) {
   if (keeper_) keeper_->Enter(entered_);

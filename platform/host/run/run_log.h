@@ -50,9 +50,10 @@ class RunKeeper {
  public:
   // `header`: the program, machine, speed and start of the run; its events are kept here.
   explicit RunKeeper(SavedRun header) : run_(std::move(header)) {}
-  // Keeps on a run played back up to the call `next` (not yet entered; a
-  // replay's end): its events so far are kept, and that call counts as `next`.
-  RunKeeper(SavedRun so_far, CallPoint next) : run_(std::move(so_far)), counter_(CallCounter::Before(next)) {}
+  // Keeps on a run played back so far (RunPlayer::SoFar, ended at the call
+  // now, where a replay ended): its events are kept, but no end, and the call
+  // now, entered again, is the same call.
+  static RunKeeper KeptOn(SavedRun played);
 
   void Enter(int64_t now) { counter_.Enter(now); }
   void Key(const Key& key) { Add(RunEvent::Kind::kKey).key = key; }

@@ -197,5 +197,63 @@ TEST(SavedRunTest, APlayerPastAnEventItNeverReachedSaysSo) {
   EXPECT_THROW(player.Enter(clock, {.keyboard = &buffer}), std::runtime_error);
 }
 
+// A run played to its end and kept on from there (the page's replay going on
+// live) counts the call it ended in as the same call, so that the run kept
+// replays the events played and those added after, each at its own call;
+// the end it played is no end of the run kept.
+TEST(SavedRunTest, ARunKeptOnFromAReplaysEndReplaysWhole) {
+  struct Case {
+    const char* what;
+    CallPoint end;  // where the run played ends: the first call at its time, or a later one
+  };
+  for (const Case& test : {Case{"the first call at its time", {700, 0}}, Case{"the third call at its time", {10, 2}}}) {
+    SCOPED_TRACE(test.what);
+    RunEvent key = At(10, 1, Kind::kKey);
+    key.key = KeyForCharacter('q');
+    SavedRun run;
+    run.events = {key, At(test.end.time, test.end.call, Kind::kEnd)};
+    // Played as a host calls: the calls at 10, then at the end's time, until the end.
+    MachineClock clock;
+    KeyboardBuffer buffer;
+    RunPlayer player(run);
+    clock.AdvanceTo(10);
+    auto play_to_end = [&](RunPlayer& played, int& calls) {
+      try {
+        for (calls = 0; calls < 10; ++calls) {
+          if (calls == 3) clock.AdvanceTo(std::max<int64_t>(clock.now(), test.end.time));
+          played.Enter(clock, {.keyboard = &buffer});
+        }
+      } catch (const ProgramClosed&) {
+      }
+    };
+    int calls = 0;
+    play_to_end(player, calls);
+    ASSERT_EQ(clock.now(), test.end.time);
+    RunKeeper keeper = RunKeeper::KeptOn(player.SoFar());
+    {
+      KeptCall again(&keeper, clock, Kind::kIdle);  // the call the replay ended in goes on live
+      keeper.Key(KeyForCharacter('z'));
+    }
+    { KeptCall next(&keeper, clock, Kind::kIdle); }
+    const SavedRun kept = keeper.SoFar(/*end_here=*/true);
+    int ends = 0;
+    for (const RunEvent& event : kept.events) ends += event.kind == Kind::kEnd;
+    EXPECT_EQ(ends, 1);
+    ASSERT_GE(kept.events.size(), 3u);
+    EXPECT_EQ(kept.events[kept.events.size() - 2].at, test.end);  // 'z' at the call the replay ended in
+    // Replayed from the start: 'q', then 'z' at the call where the first run ended, then the end.
+    clock = MachineClock();
+    clock.AdvanceTo(10);
+    buffer.Clear();
+    RunPlayer whole(kept);
+    int whole_calls = 0;
+    play_to_end(whole, whole_calls);
+    EXPECT_EQ(whole_calls, calls + 1);
+    EXPECT_EQ(buffer.Pop(), KeyForCharacter('q'));
+    EXPECT_EQ(buffer.Pop(), KeyForCharacter('z'));
+    EXPECT_TRUE(buffer.Empty());
+  }
+}
+
 }  // namespace
 }  // namespace platform::host

@@ -17,8 +17,9 @@ namespace platform::host {
 namespace {
 
 // The page's side (web/page.js gives the module these functions).
-EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height), {
-  Module.drawPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// `form`: a form of the windowed system, shown at its own size, not a display mode.
+EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height, int form), {
+  Module.drawPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, form !== 0);
 });
 
 // The run's state changed from inside it (a pause held or let go, a step's
@@ -84,7 +85,7 @@ void WebHost::Draw(const Frame& frame) {
   std::vector<uint8_t> rgba = NativeRgba(frame);
   // A flip of the same picture (a view standing still) leaves the canvas as it is.
   if (ShowsAlready(rgba, frame.width)) return;
-  PageDraw(drawn_rgba_.data(), frame.width, frame.height);
+  PageDraw(drawn_rgba_.data(), frame.width, frame.height, frame.kind == FrameKind::kRgb565 && !frame.exclusive);
 }
 
 bool WebHost::ShowsAlready(std::vector<uint8_t>& rgba, int width) {
@@ -199,12 +200,8 @@ bool WebHost::Replayed(Call call) {
 }
 
 void WebHost::EndReplay() {
-  // The run replayed is kept on from its end, which is the call now (and
-  // which it may have said itself: that end is no end any more).
-  SavedRun so_far = replay_->SoFar();
-  const CallPoint end = so_far.events.back().at;
-  while (!so_far.events.empty() && so_far.events.back().kind == RunEvent::Kind::kEnd) so_far.events.pop_back();
-  keeper_.emplace(std::move(so_far), end);
+  // The run replayed is kept on from its end, the call now.
+  keeper_.emplace(RunKeeper::KeptOn(replay_->SoFar()));
   replay_.reset();
   replay_ended_ = true;
   paused_ = true;
