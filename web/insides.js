@@ -134,7 +134,8 @@ class Insides {
 
     const beam = part("insides-beam", "The beam",
                       "The display reads video memory row by row, 70 times a second: each band beside its last " +
-                      "picture is the rows it read while the program was on that frame; the red mark is the beam now.");
+                      "picture is the rows that came from one frame of the program (the frame that last changed " +
+                      "them); the red mark is the beam now.");
     this.beamLine = element("p", { className: "insides-readout" });
     this.beamPicture = pixelCanvas(320, 200, 1);
     this.bands = element("canvas", { width: 90, height: 200, className: "bands" });
