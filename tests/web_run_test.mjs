@@ -125,6 +125,7 @@ async function steps(name, slackNanoseconds) {
   for (let step = 0; step < 3; ++step) {
     const before = Math.round(await machineSeconds() * 1e9);
     await press("ArrowRight", "ArrowRight", 39, "", 2);
+    // Rounded as `before` is: seconds * 1e9 can lie a hair above the whole nanoseconds it came from.
     await waitFor(`Math.round(pagedemos._pagedemos_machine_seconds() * 1e9) > ${before} && ${held}`, `one step of ${name}`);
     const after = Math.round(await machineSeconds() * 1e9);
     const next = (Math.floor(before / scanOut) + 1) * scanOut;
