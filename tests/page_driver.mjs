@@ -120,14 +120,20 @@ export const canvasHash = `(() => { const c = document.getElementById("screen");
   const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
   let h = 0; for (let i = 0; i < d.length; ++i) h = (h * 31 + d[i]) | 0;
   return h; })()`;
-// The native raw picture of a 256-colour screen as the same string.
-export function nativeRgb(file) {
-  const raw = readFileSync(file);
+// A 6-bit component of the DAC as the display shows it.
+export const level6 = (c) => Math.round(c * 255 / 63);
+// 64000 palette indices through a palette of 768 6-bit components, as the same string as canvasRgb.
+export function indexedRgb(pixels, palette) {
   const rgb = [];
   for (let i = 0; i < 64000; ++i) {
-    for (let k = 0; k < 3; ++k) rgb.push(Math.round(raw[64000 + raw[i] * 3 + k] * 255 / 63));
+    for (let k = 0; k < 3; ++k) rgb.push(level6(palette[pixels[i] * 3 + k]));
   }
   return rgb.join(",");
+}
+// The native raw picture of a 256-colour screen as the same string as canvasRgb.
+export function nativeRgb(file) {
+  const raw = readFileSync(file);
+  return indexedRgb(raw, raw.subarray(64000));
 }
 // The same hash as canvasHash of a native 16-bit raw picture (RGB565 values).
 export function nativeHash16(file) {

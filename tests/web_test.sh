@@ -5,8 +5,9 @@
 # the same exit status as the native program run with --headless --dump; and
 # a program started from the page's list answers keys sent to its canvas
 # (web_interactive_test.mjs), pausing, stepping and replaying its runs from
-# the links it makes, also natively (web_run_test.mjs), and the page works as
-# a page (web_page_test.mjs). maze_window's other wall.bmp files
+# the links it makes, also natively (web_run_test.mjs), the page works as a
+# page (web_page_test.mjs), and the panel of the machine's insides shows what
+# the machine holds (web_insides_test.mjs). maze_window's other wall.bmp files
 # (make_bitmap_cases.py) are read alike: the page fetches them from the site.
 # Usage: web_test.sh BIN_DIR SITE_DIR
 set -u
@@ -154,4 +155,10 @@ mkdir -p "$work/runs"
 web_node web_run_test.mjs "$browser" "$site_url/index.html" "$bin" "$work/runs" || fail "the runs in the canvas did not replay"
 # The page itself: the list, the addresses, the full screen, the source, the focus, touch.
 web_node web_page_test.mjs "$browser" "$site_url/index.html" "$work" "$(dirname "$0")/.." || fail "the page did not work as a page"
+
+# The panel of the machine's insides beside the native runs at their first waits.
+echo "the machine's insides:"
+"$bin/dimmer" --headless --dump "$work/dimmer_wait.raw" &&
+  "$bin/stamp" --headless --keys "" --dump-pages "$work/stamp_pages" || fail "the native dimmer or stamp did not run"
+web_node web_insides_test.mjs "$browser" "$site_url/index.html" "$bin" "$work" || fail "the panel of the machine's insides"
 echo "web test passed"

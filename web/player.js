@@ -1,6 +1,7 @@
 // A program run in the canvas: the keys and the mouse handed to it while the
 // canvas has the focus, the window's own keys taken before it sees them, the
 // help over the canvas, the status line.
+import { startInsides, stopInsides } from "./insides.js";
 import { PAGE_KEYS, act, pageKeyOf, runOptions, runState, showRunState, startControls, stopControls } from "./run_controls.js";
 import { clearScreen, screen } from "./screen.js";
 
@@ -135,6 +136,7 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
   const end = new Promise((resolve) => { resolveEnd = resolve; });
   const ended = (status, error) => {
     module.runEnded = null;
+    stopInsides();
     stopControls();
     help.style.display = "none";
     screen.removeEventListener("keydown", keyDown);
@@ -146,6 +148,7 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
   };
   module.runEnded = ended;
   startControls(module, name);
+  startInsides(module, name);
   module.ccall("pagedemos_run", "number", ["string", "string", "string"], [name, ...runOptions(params)], { async: true });
   showRunState();  // the run's machine, now that it runs
   return end;
