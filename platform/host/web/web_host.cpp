@@ -117,7 +117,7 @@ void WebHost::ScanOut(const Frame& shown, int64_t time) {
 }
 
 void WebHost::SleepUntilDue(int64_t time) {
-  for (int64_t left; (left = replay_origin_ + time - PageNow()) > 0 && !paused_ && !hidden_;) {
+  for (int64_t left; (left = replay_origin_ + time - PageNow()) > 0 && !controls_.paused() && !hidden_;) {
     emscripten_sleep(static_cast<unsigned>(std::max<int64_t>(left / 1'000'000, 1)));
     ThrowIfClosed();
   }
@@ -125,7 +125,7 @@ void WebHost::SleepUntilDue(int64_t time) {
 
 void WebHost::Look(const Frame& shown, MachineClock& clock) {
   HoldWhilePaused(shown);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   ThrowIfClosed();
   if (pacer_.ScanOutIfDue(shown, clock)) emscripten_sleep(0);  // the browser shows the canvas and hands in its events
 }
@@ -135,16 +135,13 @@ void WebHost::ThrowIfClosed() const {
 }
 
 void WebHost::HoldWhilePaused(const Frame& shown) {
-  if (stepping_) {
-    if (machine_clock_->now() < step_until_) return;  // the step goes on
-    stepping_ = false;
-    if (keeper_) keeper_->Note(RunEvent::Kind::kPause);
-    Draw(shown);  // the scan-out the step ran to
-  }
-  if (!hidden_ && !paused_) return;
+  bool step_ended = false;
+  if (controls_.StepGoesOn(machine_clock_->now(), keeper(), &step_ended)) return;
+  if (step_ended) Draw(shown);  // the scan-out the step ran to
+  if (!hidden_ && !controls_.paused()) return;
   holding_ = true;
   PageRunStateChanged();
-  while ((hidden_ || paused_) && !stepping_ && !closed_)
+  while ((hidden_ || controls_.paused()) && !controls_.stepping() && !closed_)
     emscripten_sleep(hidden_ ? kHiddenSleepMilliseconds : kKeyWaitSleepMilliseconds);
   holding_ = false;
   PageRunStateChanged();
@@ -153,38 +150,11 @@ void WebHost::HoldWhilePaused(const Frame& shown) {
   replay_origin_ = PageNow() - machine_clock_->now();
 }
 
-void WebHost::TogglePause() {
-  paused_ = !paused_;
-  stepping_ = false;
-  pacer_.RunFreelyUntil(0);
-  if (keeper_) keeper_->Note(paused_ ? RunEvent::Kind::kPause : RunEvent::Kind::kResume);
-}
-
-void WebHost::StepOneScanOut() {
-  if (!paused_ || !machine_clock_ || stepping_) return;
-  stepping_ = true;
-  step_until_ = machine_clock_->NextMultipleOf(kScanOutNanoseconds);
-  pacer_.RunFreelyUntil(step_until_);
-  if (keeper_) keeper_->Note(RunEvent::Kind::kStep);
-}
-
 void WebHost::ChangeSpeed(int steps) {
-  if (replay_) return;  // a replay's speed is the run's
-  pending_speed_ = SteppedSpeed(speed(), steps);
+  if (!replay_) controls_.ChangeSpeed(machine_clock_ ? machine_clock_->speed() : 1, steps);  // a replay's speed is the run's
 }
 
-double WebHost::speed() const {
-  return pending_speed_ ? *pending_speed_ : machine_clock_ ? machine_clock_->speed() : 1;
-}
-
-void WebHost::ApplySpeed(MachineClock& clock) {
-  if (!pending_speed_) return;
-  if (*pending_speed_ != clock.speed()) {
-    clock.SetSpeed(*pending_speed_);
-    if (keeper_) keeper_->Speed(*pending_speed_);
-  }
-  pending_speed_.reset();
-}
+double WebHost::speed() const { return controls_.speed(machine_clock_ ? machine_clock_->speed() : 1); }
 
 template <typename Call>
 bool WebHost::Replayed(Call call) {
@@ -204,7 +174,7 @@ void WebHost::EndReplay() {
   keeper_.emplace(RunKeeper::KeptOn(replay_->SoFar()));
   replay_.reset();
   replay_ended_ = true;
-  paused_ = true;
+  controls_.Pause();
   pacer_.Start(*machine_clock_);  // the page's time from here on
   PageRunStateChanged();
 }
@@ -240,7 +210,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
     HoldWhilePaused(waited);
   }
   HoldWhilePaused(waited);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   pacer_.CatchUp(clock);
 }
 
@@ -285,7 +255,7 @@ void WebHost::Idle(const Frame& shown, MachineClock& clock) {
   }
   KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
   HoldWhilePaused(shown);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   ThrowIfClosed();
   pacer_.Idle(shown, clock);
   HoldWhilePaused(shown);

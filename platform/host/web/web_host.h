@@ -21,6 +21,7 @@
 #include "platform/host/run/pacer.h"
 #include "platform/host/run/run_log.h"
 #include "platform/host/run/session_host.h"
+#include "platform/host/run/time_controls.h"
 
 namespace platform::host {
 
@@ -52,12 +53,12 @@ class WebHost : public SessionHost, private PacedHost {
   // still (the page sleeps); while paused, a step lets it run to the next
   // scan-out of its clock and shows that; the speed goes up or down the
   // window's ladder from the next look on (not while a run is replayed).
-  void TogglePause();
-  void StepOneScanOut();
+  void TogglePause() { controls_.TogglePause(keeper()); }
+  void StepOneScanOut() { controls_.StepOneScanOut(machine_clock_, keeper()); }
   void ChangeSpeed(int steps);
   // The machine is held still now (paused, not stepping).
   bool held() const { return holding_; }
-  bool paused() const { return paused_; }
+  bool paused() const { return controls_.paused(); }
   double speed() const;
   enum class Replay { kNone, kPlaying, kEnded };
   Replay replay() const { return replay_ ? Replay::kPlaying : replay_ended_ ? Replay::kEnded : Replay::kNone; }
@@ -91,7 +92,6 @@ class WebHost : public SessionHost, private PacedHost {
   // Sleeps while the page is hidden or paused (ending a step at its scan-out);
   // the machine's time then goes on from where it stopped.
   void HoldWhilePaused(const Frame& shown);
-  void ApplySpeed(MachineClock& clock);
   RunKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
   // Replaying: the call as the run gives it; false when the run ended in it
   // (the machine is paused there and the call goes on live) or none is replayed.
@@ -115,11 +115,8 @@ class WebHost : public SessionHost, private PacedHost {
   int drawn_width_ = 0;              // so many a row
   bool closed_ = false;
   bool hidden_ = false;
-  bool paused_ = false;
+  TimeControls controls_{pacer_};
   bool holding_ = false;
-  bool stepping_ = false;
-  int64_t step_until_ = 0;
-  std::optional<double> pending_speed_;
   std::optional<RunKeeper> keeper_;     // the run kept, unless replaying
   std::unique_ptr<ReplayHost> replay_;  // the run replayed
   bool replay_ended_ = false;

@@ -314,7 +314,7 @@ void WindowHost::Look(const Frame& frame, MachineClock& clock) {
 
 void WindowHost::PumpIfDue(const Frame& frame) {
   // Paused, every look may be where a step ends.
-  if (paused_ || Clock::now() - last_pump_ >= kPumpInterval) Pump(frame);
+  if (controls_.paused() || Clock::now() - last_pump_ >= kPumpInterval) Pump(frame);
 }
 
 void WindowHost::Pump(const Frame& frame) {
@@ -323,7 +323,7 @@ void WindowHost::Pump(const Frame& frame) {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
   if (!notice_.empty() && last_pump_ >= notice_until_) UpdateTitle();  // the notice's time is over
-  if (paused_ && !holding_) HoldWhilePaused(frame);
+  if (controls_.paused() && !holding_) HoldWhilePaused(frame);
   if (closed_) throw ProgramClosed{};
   EndRunIfStopSignal();
 }
@@ -571,11 +571,9 @@ std::string WindowHost::SaveScreenshot(const Frame& frame) {
 }
 
 void WindowHost::HoldWhilePaused(const Frame& frame) {
-  if (stepping_ && machine_clock_ && machine_clock_->now() < step_until_) return;  // the step goes on
-  if (stepping_ && keeper_) keeper_->Note(RunEvent::Kind::kPause);
-  stepping_ = false;
+  if (machine_clock_ && controls_.StepGoesOn(machine_clock_->now(), keeper())) return;
   holding_ = true;
-  while (paused_ && !stepping_ && !closed_ && !StopSignal()) {
+  while (controls_.paused() && !controls_.stepping() && !closed_ && !StopSignal()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 250) == 1) Handle(event, frame);
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, frame);
@@ -590,39 +588,14 @@ void WindowHost::HoldWhilePaused(const Frame& frame) {
   holding_ = false;
 }
 
-void WindowHost::TogglePause() {
-  paused_ = !paused_;
-  stepping_ = false;
-  pacer_.RunFreelyUntil(0);
-  if (keeper_) keeper_->Note(paused_ ? RunEvent::Kind::kPause : RunEvent::Kind::kResume);
-}
-
-void WindowHost::StepOneScanOut() {
-  if (!paused_ || !machine_clock_ || stepping_) return;
-  stepping_ = true;
-  step_until_ = machine_clock_->NextMultipleOf(kScanOutNanoseconds);
-  pacer_.RunFreelyUntil(step_until_);
-  if (keeper_) keeper_->Note(RunEvent::Kind::kStep);
-}
-
 void WindowHost::ChangeSpeed(int steps) {
-  if (replay_ || !machine_clock_) return;  // a replay's speed is the run's
-  pending_speed_ = SteppedSpeed(run_state().speed, steps);
-}
-
-void WindowHost::ApplySpeed(MachineClock& clock) {
-  if (!pending_speed_) return;
-  if (*pending_speed_ != clock.speed()) {
-    clock.SetSpeed(*pending_speed_);
-    if (keeper_) keeper_->Speed(*pending_speed_);
-  }
-  pending_speed_.reset();
+  if (!replay_ && machine_clock_) controls_.ChangeSpeed(machine_clock_->speed(), steps);  // a replay's speed is the run's
 }
 
 WindowHost::RunState WindowHost::run_state() const {
   RunState state;
-  state.paused = paused_;
-  state.speed = pending_speed_ ? *pending_speed_ : machine_clock_ ? machine_clock_->speed() : options_.speed;
+  state.paused = controls_.paused();
+  state.speed = controls_.speed(machine_clock_ ? machine_clock_->speed() : options_.speed);
   return state;
 }
 
@@ -688,7 +661,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
     return;
   }
   KeptCall call(keeper(), clock, read == KeyRead::kWait ? RunEvent::Kind::kWait : RunEvent::Kind::kIdle);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   if (read == KeyRead::kPoll) {
     Look(shown, clock);
     if (ScriptActive()) {
@@ -721,7 +694,7 @@ void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& show
     return;
   }
   KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   Look(shown, clock);
   if (ScriptActive()) {
     ScriptEvents(script_, events, keeper());
@@ -743,7 +716,7 @@ void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
     return;
   }
   KeptCall call(keeper(), clock, RunEvent::Kind::kCatchUp);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   Look(shown, clock);
   pacer_.KeepPace(shown, clock);
 }
@@ -755,7 +728,7 @@ void WindowHost::Idle(const Frame& shown, MachineClock& clock) {
     return;
   }
   KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
-  ApplySpeed(clock);
+  controls_.ApplySpeed(clock, keeper());
   pacer_.Idle(shown, clock);
 }
 

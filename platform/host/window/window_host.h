@@ -31,6 +31,7 @@
 #include "platform/host/headless/replay_host.h"
 #include "platform/host/run/run_log.h"
 #include "platform/host/run/session_host.h"
+#include "platform/host/run/time_controls.h"
 
 namespace platform::host {
 
@@ -61,10 +62,10 @@ class WindowHost : public SessionHost, private PacedHost {
 
   // The run's controls, for the window's own keys.
   // Pauses the machine (its clock stands; nothing spins) or lets it go on.
-  void TogglePause();
+  void TogglePause() { controls_.TogglePause(keeper()); }
   // While paused: lets the machine run to the next scan-out of its clock (a
   // recording gets one picture more), then pauses it again.
-  void StepOneScanOut();
+  void StepOneScanOut() { controls_.StepOneScanOut(machine_clock_, keeper()); }
   // The speed a step up or down the ladder (a quarter, a half, 1, 2, 4, max), from the next call on.
   void ChangeSpeed(int steps);
   // Writes the run so far into a new file NAME-0000.run, ... in the current
@@ -145,8 +146,6 @@ class WindowHost : public SessionHost, private PacedHost {
   std::string SaveScreenshot(const Frame& frame);
   // While paused (and not stepping): sleeps on the window's events until resumed or closed.
   void HoldWhilePaused(const Frame& frame);
-  // A speed asked for since the last call takes effect at this one.
-  void ApplySpeed(MachineClock& clock);
   RunKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
   // Replaying: real time until the machine clock's `time` is due.
   void SleepUntilDue(int64_t time, const Frame& frame);
@@ -193,11 +192,8 @@ class WindowHost : public SessionHost, private PacedHost {
   std::optional<RunKeeper> keeper_;       // the run kept, unless replaying
   std::unique_ptr<ReplayHost> replay_;    // the run replayed
   Clock::time_point replay_origin_{};     // replaying: the real time of the clock's 0
-  bool paused_ = false;
+  TimeControls controls_{pacer_};         // pause, step and speed (a speed asked for takes effect at the next call)
   bool holding_ = false;                  // the machine is held in HoldWhilePaused
-  bool stepping_ = false;
-  int64_t step_until_ = 0;
-  std::optional<double> pending_speed_;
   int next_saved_run_ = 0;
 };
 
