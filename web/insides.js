@@ -7,6 +7,8 @@
 // while the machine moves, and draws only what changed; a machine
 // standing still (paused, waiting for a key) is looked at four times a
 // second, and a hidden page not at all.
+import { level } from "./screen.js";
+
 const panel = document.getElementById("insides");
 
 // What a look at the machine found: pagedemos_insides_state's lines as fields.
@@ -47,9 +49,9 @@ function part(id, heading, what) {
 // The 256 palette entries as 32-bit pixels (ImageData's byte order), 6-bit components widened as the display shows them.
 function paletteColours(bytes) {
   const colours = new Uint32Array(256);
-  const level = (c) => Math.round((c & 63) * 255 / 63);
   for (let i = 0; i < 256; ++i) {
-    colours[i] = (255 << 24 | level(bytes[3 * i + 2]) << 16 | level(bytes[3 * i + 1]) << 8 | level(bytes[3 * i])) >>> 0;
+    const [red, green, blue] = [0, 1, 2].map((k) => level(bytes[3 * i + k] & 63));
+    colours[i] = (255 << 24 | blue << 16 | green << 8 | red) >>> 0;
   }
   return colours;
 }

@@ -17,7 +17,7 @@
 // <pre id="status"> and a run-time error's line into <pre id="error">.
 import { runBench, runHeadless } from "./headless_page.js";
 import { keyTexts, runInCanvas, textLines } from "./player.js";
-import { drawPicture, screen } from "./screen.js";
+import { download, drawPicture, screen } from "./screen.js";
 import { hideSource, showSource } from "./source_view.js";
 import { hideTouchKeys, showTouchKeys } from "./touch_keys.js";
 
@@ -94,12 +94,8 @@ function setUpButtons(back) {
     }
     screen.focus();
   });
-  element("save").addEventListener("click", () => {
-    const link = document.createElement("a");
-    link.download = `${element("playing").textContent || "picture"}.png`;
-    link.href = screen.toDataURL("image/png");
-    link.click();
-  });
+  element("save").addEventListener("click", () =>
+    download(`${element("playing").textContent || "picture"}.png`, screen.toDataURL("image/png")));
 }
 
 // The program an address names: { name, params, address }, or null for the list.

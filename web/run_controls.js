@@ -3,7 +3,7 @@
 // so far saved as a file (Ctrl+F6) or put into a link that replays it, and the
 // status line that says what the run is at. A click on a control leaves the
 // keyboard with the canvas.
-import { screen } from "./screen.js";
+import { download, screen } from "./screen.js";
 
 // The speeds of the window's ladder, as the module names them, and as shown.
 const SPEEDS = [["0.25", "1/4"], ["0.5", "1/2"], ["1", "1"], ["2", "2"], ["4", "4"], ["max", "max"]];
@@ -92,11 +92,9 @@ function saveRun() {
   const number = savedRuns.get(current.name) ?? 0;
   savedRuns.set(current.name, number + 1);
   const file = `${current.name}-${String(number).padStart(4, "0")}.run`;
-  const link = document.createElement("a");
-  link.download = file;
-  link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  const address = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+  download(file, address);
+  setTimeout(() => URL.revokeObjectURL(address), 0);
   notify(`saved ${file}`);
 }
 

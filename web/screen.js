@@ -24,10 +24,12 @@ export function drawPicture(rgba, width, height, form = false) {
                        0, 0);
 }
 
+// A colour component of 0 to `top` (63 for the DAC's 6 bits) as the display shows it, 0 to 255.
+export const level = (c, top = 63) => Math.round(c * 255 / top);
+
 // The raw picture as red, green, blue, alpha bytes: 64000 palette indices and
-// 256 entries of 6-bit components (c * 255 / 63 rounded), or 16-bit RGB565 values.
+// 256 entries of 6-bit components (widened by `level`), or 16-bit RGB565 values.
 export function rawToRgba(dump) {
-  const level = (c, top) => Math.round(c * 255 / top);
   const indexed = dump.length === 64768;
   const width = indexed || dump.length === 320 * 200 * 2 ? 320 : 640;
   const height = indexed ? 200 : dump.length / 2 / width;
@@ -46,4 +48,12 @@ export function rawToRgba(dump) {
 // Clears the canvas to black (a program starting).
 export function clearScreen() {
   context.fillRect(0, 0, screen.width, screen.height);
+}
+
+// Offers the browser a file to save: `href` a data or object address.
+export function download(file, href) {
+  const link = document.createElement("a");
+  link.download = file;
+  link.href = href;
+  link.click();
 }

@@ -47,10 +47,8 @@ void Beam::Scan(int64_t time) {
 }
 
 void Beam::ReadRow(int row) {
-  uint8_t* pixels = building_->pixels->bytes + row * kScreenWidth;
-  std::memcpy(pixels, video_.bytes + row * kScreenWidth, kScreenWidth);
-  const bool changed = std::memcmp(pixels, completed_->pixels->bytes + row * kScreenWidth, kScreenWidth) != 0;
-  building_->frame_of_row[row] = changed ? FrameNow() : completed_->frame_of_row[row];
+  std::memcpy(building_->pixels->bytes + row * kScreenWidth, video_.bytes + row * kScreenWidth, kScreenWidth);
+  building_->frame_of_row[row] = FrameOfRow(row, FrameNow());
   std::vector<Palette>& palettes = building_->palettes;
   if (row == 0) {
     palettes.assign(1, dac_.palette());
@@ -62,18 +60,16 @@ void Beam::ReadRow(int row) {
   building_->palette_of_row[row] = static_cast<uint8_t>(palettes.size() - 1);
 }
 
+uint64_t Beam::FrameOfRow(int row, uint64_t frame) const {
+  const std::size_t at = static_cast<std::size_t>(row) * kScreenWidth;
+  const bool changed = std::memcmp(building_->pixels->bytes + at, completed_->pixels->bytes + at, kScreenWidth) != 0;
+  return changed ? frame : completed_->frame_of_row[row];
+}
+
 void Beam::ReadAllRows() {
   std::memcpy(building_->pixels->bytes, video_.bytes, kPictureBytes);
-  if (std::memcmp(building_->pixels->bytes, completed_->pixels->bytes, kPictureBytes) == 0) {
-    building_->frame_of_row = completed_->frame_of_row;
-  } else {
-    const uint64_t frame = FrameNow();
-    for (int row = 0; row < kScreenHeight; ++row) {
-      const bool changed = std::memcmp(building_->pixels->bytes + row * kScreenWidth,
-                                       completed_->pixels->bytes + row * kScreenWidth, kScreenWidth) != 0;
-      building_->frame_of_row[row] = changed ? frame : completed_->frame_of_row[row];
-    }
-  }
+  const uint64_t frame = FrameNow();
+  for (int row = 0; row < kScreenHeight; ++row) building_->frame_of_row[row] = FrameOfRow(row, frame);
   building_->palettes.assign(1, dac_.palette());
   building_->palette_of_row.fill(0);
   palette_changes_ = dac_.changes();

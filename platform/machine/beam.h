@@ -89,6 +89,9 @@ class Beam {
   void ReadAllRows();
 
   uint64_t FrameNow() const { return frame_ ? *frame_ : 0; }
+  // The frame row `row` of the building picture came from: `frame` if it was
+  // just read with other bytes than the picture before had there, else that picture's.
+  uint64_t FrameOfRow(int row, uint64_t frame) const;
 
   const Page& video_;
   const Dac& dac_;
