@@ -55,17 +55,10 @@ bool ParseScale(const std::string& text, int& scale) {
   return true;
 }
 
-// A decimal number from the clock's slowest pace to its fastest, or "max" for
-// no pacing: outside them the clock's costs would round away or grow past its range.
 bool ParseSpeed(const std::string& text, double& speed) {
-  if (text == "max") {
-    speed = kMaxSpeed;
-    return true;
-  }
-  double value = 0;
-  if (!ParseDecimal(text, value) || value < MachineClock::kSlowest || value > MachineClock::kFastest) return false;
-  speed = value;
-  return true;
+  auto value = ParseSpeedValue(text);
+  if (value) speed = *value;
+  return value.has_value();
 }
 
 // "386sx-16, 486dx2-66 or pentium-100".
@@ -178,6 +171,7 @@ bool TakeScale(const std::string& value, Options& options, std::string& reason) 
 }
 
 bool TakeSpeed(const std::string& value, Options& options, std::string& reason) {
+  options.speed_given = true;
   if (ParseSpeed(value, options.speed)) return true;
   reason = "bad value '" + value + "' (a number from 0.001 to 1000, or max)";
   return false;
@@ -185,6 +179,7 @@ bool TakeSpeed(const std::string& value, Options& options, std::string& reason) 
 
 bool TakeMachine(const std::string& value, Options& options, std::string& reason) {
   options.machine = FindPeriodMachine(value);
+  options.machine_given = true;
   if (options.machine) return true;
   reason = "unknown machine '" + value + "' (" + MachineNames() + ")";
   return false;
@@ -274,6 +269,31 @@ constexpr std::size_t kUsageColumn = 20;
 constexpr std::size_t kUsageWidth = 80;
 
 }  // namespace
+
+namespace {
+
+// Whether a plain decimal number's text lies from 0.001 to 1000, read exactly
+// on its digits: a text just outside the bounds would round onto them as a double.
+bool WithinSpeedBounds(std::string_view text) {
+  const std::size_t point = std::min(text.find('.'), text.size());
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view{};
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+  if (whole.size() > 4 || (whole.size() == 4 && (whole > "1000" || !fraction.empty()))) return false;
+  if (!whole.empty()) return true;
+  return fraction.substr(0, 3).find_first_not_of('0') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<double> ParseSpeedValue(std::string_view text) {
+  if (text == "max") return kMaxSpeed;
+  double value = 0;
+  if (!ParseDecimal(std::string(text), value) || !WithinSpeedBounds(text)) return std::nullopt;
+  static_assert(MachineClock::kSlowest == 0.001 && MachineClock::kFastest == 1000);
+  return value;
+}
 
 std::span<const OptionSpec> OptionTable() {
   static const std::vector<OptionSpec> table = {

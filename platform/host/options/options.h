@@ -31,6 +31,8 @@ struct Options {
   std::string replay;               // a saved run to play back
   double speed = 1;                 // the machine's pace against the period PC; kMaxSpeed unpaced
   const PeriodMachine* machine = &kDefaultMachine;  // --machine NAME: the PC whose costs are kept
+  bool speed_given = false;         // --speed and --machine were given (a replay obeys them)
+  bool machine_given = false;
   bool window = false;
   bool fullscreen = false;
   int scale = 0;                    // 0: the host's choice
@@ -48,6 +50,10 @@ struct OptionSpec {
   bool (*take)(const std::string& value, Options& options, std::string& reason) = nullptr;
   std::string usage = {};  // its lines of the usage text, without their indent
 };
+
+// A speed as --speed and a saved run give it: a plain decimal number from
+// 0.001 to 1000 (bounds read exactly on the digits), or "max" (kMaxSpeed).
+std::optional<double> ParseSpeedValue(std::string_view text);
 
 // The options, in the order of the usage text.
 std::span<const OptionSpec> OptionTable();

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/host/formats/picture_files.h"
+#include "platform/host/options/options.h"
 #include "platform/machine/machine_clock.h"
 
 namespace platform::host {
@@ -77,16 +78,7 @@ std::optional<int> ParseInt(std::string_view text, int low, int high) {
   return value;
 }
 
-// A speed as --speed takes it: 0.001 to 1000, or max.
-std::optional<double> ParseSpeed(std::string_view text) {
-  if (text == "max") return MachineClock::kUnpaced;
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
-  const double value = std::strtod(std::string(text).c_str(), nullptr);
-  if (!(value >= MachineClock::kSlowest && value <= MachineClock::kFastest)) return std::nullopt;
-  return value;
-}
-
-std::string SpeedText(double speed) {
+std::string RunSpeedText(double speed) {
   if (speed == MachineClock::kUnpaced) return "max";
   std::ostringstream text;
   text.precision(17);
@@ -239,7 +231,7 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
     }
     case Kind::kSpeed: {
       if (arguments != 1) break;
-      auto speed = ParseSpeed(words[2]);
+      auto speed = ParseSpeedValue(words[2]);
       if (!speed) {
         reason = "bad speed '" + std::string(words[2]) + "' (0.001 to 1000, or max)";
         return std::nullopt;
@@ -269,7 +261,7 @@ bool TakeHeader(std::string_view name, std::string_view value, SavedRun& run, st
     }
     run.machine = value;
   } else if (name == "speed") {
-    auto speed = ParseSpeed(value);
+    auto speed = ParseSpeedValue(value);
     if (!speed) {
       reason = "bad speed '" + std::string(value) + "' (0.001 to 1000, or max)";
       return false;
@@ -301,7 +293,7 @@ std::string FormatSavedRun(const SavedRun& run) {
   text << kMagic << ' ' << kSavedRunVersion << '\n'
        << "program " << run.program << '\n'
        << "machine " << run.machine << '\n'
-       << "speed " << SpeedText(run.speed) << '\n'
+       << "speed " << RunSpeedText(run.speed) << '\n'
        << "start " << SecondsText(std::llround(run.start * kNanosecondsPerSecond)) << '\n';
   for (const RunEvent& event : run.events) {
     text << SecondsText(event.at.time);
@@ -314,7 +306,7 @@ std::string FormatSavedRun(const SavedRun& run) {
       case RunEvent::Kind::kWait:
       case RunEvent::Kind::kIdle:
       case RunEvent::Kind::kCatchUp: text << ' ' << SecondsText(event.to); break;
-      case RunEvent::Kind::kSpeed: text << ' ' << SpeedText(event.speed); break;
+      case RunEvent::Kind::kSpeed: text << ' ' << RunSpeedText(event.speed); break;
       default: break;
     }
     text << '\n';
