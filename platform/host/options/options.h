@@ -33,6 +33,7 @@ struct Options {
   const PeriodMachine* machine = &kDefaultMachine;  // --machine NAME: the PC whose costs are kept
   bool speed_given = false;         // --speed and --machine were given (a replay obeys them)
   bool machine_given = false;
+  double replay_pace = 1;           // with --replay: how fast it is shown against the kept run (kMaxSpeed unpaced)
   bool window = false;
   bool fullscreen = false;
   int scale = 0;                    // 0: the host's choice

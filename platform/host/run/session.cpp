@@ -61,7 +61,11 @@ std::optional<int> ReadReplay(Options& options, const std::string& program_name,
 
 std::string TakeReplay(Options& options, const std::string& program_name, const SavedRun& replay) {
   if (replay.program != program_name) return "a run of " + replay.program + ", not of " + program_name;
-  options.machine = FindPeriodMachine(replay.machine);
+  // A replay on another machine when --machine asks for one. The machine runs
+  // at the run's speed, so that it meets every event where it came; --speed
+  // sets how fast the replay is shown against the kept run instead.
+  if (!options.machine_given) options.machine = FindPeriodMachine(replay.machine);
+  options.replay_pace = options.speed_given ? options.speed : 1;
   options.speed = replay.speed;
   options.time = replay.start;
   return "";

@@ -26,7 +26,9 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
 std::optional<int> ReadReplay(Options& options, const std::string& program_name,
                               std::optional<SavedRun>& replay, std::ostream& err);
 
-// Takes the saved run's machine, speed and start into `options`. Returns ""
+// Takes the saved run's machine, speed and start into `options`: its machine
+// unless --machine gave one (a replay elsewhere), and its speed, a --speed
+// given becoming the replay's pace (options.replay_pace). Returns ""
 // or, for a run of another program, the reason ("a run of X, not of Y").
 std::string TakeReplay(Options& options, const std::string& program_name, const SavedRun& replay);
 
