@@ -1,6 +1,7 @@
 // The page's runs by the headless rules (?run=NAME&keys=SCRIPT...) and the
 // speed comparison (?bench=NAME): what they leave is read from the page's
 // <pre> elements by the tests and scripts.
+import { callWithTexts } from "./module_text.js";
 import { base64, drawPicture, rawToRgba } from "./screen.js";
 
 // The run gives the browser its turn now and then, so that the page keeps
@@ -18,26 +19,38 @@ export async function runHeadless(module, params, showPlayer) {
     document.getElementById("note").textContent = `${params.get("run")}: exit status 2`;
     return;
   }
-  module.ccall("pagedemos_run_headless", null, ["string", "string", "string", "string", "string"],
-               [params.get("run"), params.get("keys") || "", params.get("time") || "", params.get("drive") || "", data],
-               { async: true });
+  callWithTexts(module, "pagedemos_run_headless", null,
+                [params.get("run"), params.get("keys") || "", params.get("time") || "", params.get("drive") || "", data],
+                { async: true });
 }
 
+// Text from the address as a line of the page quotes it: at most 100
+// characters, control characters shown escaped, so that it stays one line.
+const shown = (text) => JSON.stringify(text.length > 100 ? `${text.slice(0, 100)}...` : text);
+
+// A plain name of a file or folder of the site: no "." or "..", no slash,
+// backslash, percent sign, colon or control character.
+const plainName = /^[A-Za-z0-9_][A-Za-z0-9._-]*$/;
+
 // The files of FOLDER of the site named in the comma-separated list, put into
-// a folder of the page's file system; its name. Only a folder of this site
-// and plain file names: an address cannot make the page fetch from elsewhere
-// or write outside that folder.
+// a folder of the page's file system; its name. Only a folder below the
+// page's own, as plain names between slashes: a name still percent-encoded
+// (%2e%2e is a climb to the browser), a backslash, an absolute or empty
+// folder, another site or a path as a file name is refused, so an address
+// cannot make the page fetch from elsewhere or write outside that folder.
 async function fetchFolder(module, folder, names) {
-  const base = new URL(folder.endsWith("/") ? folder : `${folder}/`, location.href);
-  if (base.origin !== location.origin || folder.split("/").includes("..") || /^[a-z]+:|^\/\//i.test(folder)) {
-    throw new Error(`"${folder}" is not a folder of this site`);
+  const here = new URL(".", location.href);
+  const path = folder.endsWith("/") ? folder.slice(0, -1) : folder;
+  const base = path.split("/").every((name) => plainName.test(name)) ? new URL(`${path}/`, here) : null;
+  if (!base || base.origin !== here.origin || !base.pathname.startsWith(here.pathname)) {
+    throw new Error(`${shown(folder)} is not a folder of this site`);
   }
   const into = "/fetched";
   module.FS.mkdir(into);
   for (const name of names.split(",").filter((n) => n !== "")) {
-    if (!/^[A-Za-z0-9_][A-Za-z0-9._-]*$/.test(name)) throw new Error(`"${name}" is not a file name`);
+    if (!plainName.test(name)) throw new Error(`${shown(name)} is not a file name`);
     const response = await fetch(new URL(name, base));
-    if (!response.ok) throw new Error(`${folder}/${name}: ${response.status} ${response.statusText}`);
+    if (!response.ok) throw new Error(`${shown(`${folder}/${name}`)}: ${response.status} ${response.statusText}`);
     module.FS.writeFile(`${into}/${name}`, new Uint8Array(await response.arrayBuffer()));
   }
   return into;
@@ -73,6 +86,9 @@ export function runBench(module, params) {
   module.benchEnded = (milliseconds) => {
     document.getElementById("bench").textContent = String(milliseconds);
   };
-  module.ccall("pagedemos_frame_time", null, ["string", "number"], [params.get("bench"), frames], { async: true });
+  // A benchmark's name is a short word (a longer one is none, and would not go onto the module's stack).
+  const name = params.get("bench");
+  module.ccall("pagedemos_frame_time", null, ["string", "number"], [/^\w{1,64}$/.test(name) ? name : "", frames],
+               { async: true });
 }
 

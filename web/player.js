@@ -3,6 +3,7 @@
 // help over the canvas, the status line.
 import { startInsides, stopInsides } from "./insides.js";
 import { PAGE_KEYS, act, pageKeyOf, runOptions, runState, showRunState, startControls, stopControls } from "./run_controls.js";
+import { callWithTexts } from "./module_text.js";
 import { clearScreen, screen } from "./screen.js";
 
 // Key names of the key scripts for the keys that type no character.
@@ -68,8 +69,10 @@ function showHelp(module, name) {
 }
 
 // Runs NAME in the canvas; `params` (a URLSearchParams of its address's
-// options, empty for none) may name its period machine (machine=M) or a saved
-// run to replay (replay=TEXT). Resolves to { status, error } when the run has ended.
+// options, empty for none) may name its period machine (machine=M), the
+// timer's start (time=SECONDS) and a saved run to replay (replay=TEXT, of any
+// length: the module refuses one over its bound). Resolves to { status, error }
+// when the run has ended.
 export function runInCanvas(module, name, params = new URLSearchParams()) {
   document.getElementById("playing").textContent = name;
   document.getElementById("error").textContent = "";
@@ -149,7 +152,7 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
   module.runEnded = ended;
   startControls(module, name);
   startInsides(module, name);
-  module.ccall("pagedemos_run", "number", ["string", "string", "string"], [name, ...runOptions(params)], { async: true });
+  callWithTexts(module, "pagedemos_run", "number", [name, ...runOptions(params)], { async: true });
   showRunState();  // the run's machine, now that it runs
   return end;
 }

@@ -157,10 +157,10 @@ export function showRunState() {
   byId("machine").value = state.machine;
 }
 
-// The run's machine and saved run to replay, from the address's parameters,
-// as the module's run takes them.
+// The run's machine, timer start and saved run to replay, from the address's
+// parameters, as the module's run takes them.
 export function runOptions(params) {
-  return [params.get("machine") ?? "", params.get("replay") ?? ""];
+  return ["machine", "time", "replay"].map((option) => params.get(option) ?? "");
 }
 
 // A run in the canvas starts, and ends.

@@ -5,16 +5,20 @@
 // the page to read out of the module's memory.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/formats/picture_files.h"
 #include "platform/host/headless/headless_run.h"
 #include "platform/host/options/options.h"
+#include "platform/host/options/outside_text.h"
 #include "platform/host/run/saved_run.h"
 #include "platform/host/run/session.h"
 #include "platform/host/web/web_host.h"
@@ -75,6 +79,68 @@ class Breather {
   double last_;
 };
 
+// The most bytes of text the page hands in at once: the saved-run reader's
+// bound on a run's text (16 MiB), which a run's text meets first.
+constexpr std::size_t kMaxPageTextBytes = std::size_t{16} << 20;
+
+// A text the page hands in through the module's heap, not its stack (where a
+// long one would overrun the stack): `bytes` bytes at `at`, allocated by the
+// page with the module's malloc and freed here, NULs and all. The page copies
+// none of more than kMaxPageTextBytes (`at` null), nor one the heap has no room for.
+class PageText {
+ public:
+  PageText(char* at, double bytes) : at_(at), bytes_(bytes) {}
+  PageText(const PageText&) = delete;
+  PageText& operator=(const PageText&) = delete;
+  ~PageText() { Free(); }
+
+  bool empty() const { return bytes_ <= 0; }
+  std::string_view view() const {
+    return at_ == nullptr ? std::string_view{} : std::string_view(at_, static_cast<std::size_t>(bytes_));
+  }
+  // Why the text cannot be taken ("" when it can), WHAT naming it.
+  std::string Refusal(const std::string& what) const {
+    if (bytes_ > static_cast<double>(kMaxPageTextBytes)) {
+      return what + ": " + std::to_string(static_cast<uint64_t>(bytes_)) + " bytes of text, more than the " +
+             std::to_string(kMaxPageTextBytes) + " the page takes";
+    }
+    if (!empty() && at_ == nullptr) return what + ": no room for its text in the page's memory";
+    return "";
+  }
+  void Free() {
+    std::free(at_);
+    at_ = nullptr;
+  }
+
+ private:
+  char* at_;
+  double bytes_;
+};
+
+// Why a saved run's text cannot be read for its bytes ("" when it can be): a
+// NUL anywhere is refused, with its line, as a file of the native reader is.
+std::string NulRefusal(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return "";
+  const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n') + 1;
+  return "line " + std::to_string(line) + ": a NUL byte";
+}
+
+// Takes an option's value from the page into `options` as the native option
+// NAME ("--machine") would; false, with `error` "WHAT: reason", for a bad one.
+bool TakeOption(std::string_view name, const std::string& what, std::string_view value, Options& options,
+                std::string& error) {
+  for (const OptionSpec& option : OptionTable()) {
+    if (option.name != name) continue;
+    std::string reason;
+    if (option.take(std::string(value), options, reason)) return true;
+    error = what + ": " + reason;
+    return false;
+  }
+  error = what + ": not an option here";
+  return false;
+}
+
 // A key by its name in a key script ("esc", "up", "f1") or as the character it types.
 std::optional<platform::Key> KeyNamed(std::string_view name) {
   if (name.size() == 1) return platform::KeyForCharacter(name[0]);
@@ -92,21 +158,34 @@ extern "C" {
 // Runs the program NAME with the key script and, unless they are empty, the
 // timer starting at `time` seconds, a DOS drive as --drive L=DIR gives it and
 // the program's folder as --data gives it (folders of the page's file
-// system), giving the browser its turn now and
-// then. Then calls the page's headlessRunEnded with the exit status: 0, 1
-// after a run-time error, 2 for a bad option or an unknown program.
-EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* keys, const char* time,
-                                                  const char* drive, const char* data) {
+// system), giving the browser its turn now and then. Each text comes as its
+// address and byte count in the module's heap (PageText), freed here. Then
+// calls the page's headlessRunEnded with the exit status: 0, 1 after a
+// run-time error, 2 for a bad option or an unknown program.
+EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(char* name_at, double name_bytes, char* keys_at, double keys_bytes,
+                                                  char* time_at, double time_bytes, char* drive_at,
+                                                  double drive_bytes, char* data_at, double data_bytes) {
   last_run = {};
-  const std::optional<WebProgram> program = FindProgram(name);
+  const PageText name(name_at, name_bytes), keys(keys_at, keys_bytes), time(time_at, time_bytes),
+      drive(drive_at, drive_bytes), data(data_at, data_bytes);
+  const std::optional<WebProgram> program = FindProgram(name.view());
+  std::string refusal;
+  const std::pair<const PageText*, const char*> texts[] = {
+      {&keys, "keys="}, {&time, "time="}, {&drive, "drive="}, {&data, "data="}};
+  for (const auto& [text, what] : texts) {
+    if (refusal.empty()) refusal = text->Refusal(what);
+  }
   if (!program) {
     last_run.exit_status = 2;
-    last_run.error_output = std::string("no program named ") + name + "\n";
+    last_run.error_output = "no program named " + Quoted(name.view()) + "\n";
+  } else if (!refusal.empty()) {
+    last_run.exit_status = 2;
+    last_run.error_output = std::string(program->name) + ": " + refusal + "\n";
   } else {
-    std::vector<std::string> args{"--keys", keys};
-    if (*time != '\0') args.insert(args.end(), {"--time", time});
-    if (*drive != '\0') args.insert(args.end(), {"--drive", drive});
-    if (*data != '\0') args.insert(args.end(), {"--data", data});
+    std::vector<std::string> args{"--keys", std::string(keys.view())};
+    if (!time.empty()) args.insert(args.end(), {"--time", std::string(time.view())});
+    if (!drive.empty()) args.insert(args.end(), {"--drive", std::string(drive.view())});
+    if (!data.empty()) args.insert(args.end(), {"--data", std::string(data.view())});
     last_run = RunHeadless(program->name, program->data_folder, program->run, args, Breather());
   }
   PageHeadlessRunEnded(last_run.exit_status);
@@ -115,27 +194,42 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(const char* name, const char* k
 // Runs the program NAME in the page's canvas until it ends, or the page ends
 // it (pagedemos_close); then calls the page's runEnded with the exit status
 // and the error output. The run gives the browser its turn while it waits.
-// Unless they are empty: MACHINE names the period machine it runs on, and
-// REPLAY is a saved run's text to play back (its machine, speed and start
-// are the run's). A bad one ends the run before it starts, with status 2
-// and the reason.
-EMSCRIPTEN_KEEPALIVE int pagedemos_run(const char* name, const char* machine, const char* replay) {
+// Unless they are empty: MACHINE names the period machine it runs on (as
+// --machine), TIME the timer's start (as --time), and REPLAY is a saved run's
+// text to play back (its speed and start are the run's; its machine too
+// unless MACHINE names another). Each text comes as its address and byte
+// count in the module's heap (PageText), freed here. A bad one, a replay with
+// a TIME, or a replay's text over the bound or holding a NUL ends the run
+// before it starts, with status 2 and the reason.
+EMSCRIPTEN_KEEPALIVE int pagedemos_run(char* name_at, double name_bytes, char* machine_at, double machine_bytes,
+                                       char* time_at, double time_bytes, char* replay_at, double replay_bytes) {
   last_run = {};
-  const std::optional<WebProgram> program = FindProgram(name);
+  const PageText name(name_at, name_bytes), machine(machine_at, machine_bytes), time(time_at, time_bytes);
+  PageText replay(replay_at, replay_bytes);
+  const std::optional<WebProgram> program = FindProgram(name.view());
   Options options;
   std::optional<SavedRun> run;
   std::string error;
   if (!program) {
-    error = std::string("no program named ") + name;
+    error = "no program named " + Quoted(name.view());
   } else if (running != nullptr) {
     error = "a program is running already";
-  } else if (*replay != '\0') {
-    run = ParseSavedRun(replay, error);
-    if (run) error = TakeReplay(options, program->name, *run);
-    if (!error.empty()) error = std::string(program->name) + ": the run to replay: " + error;
-  } else if (*machine != '\0') {
-    options.machine = platform::FindPeriodMachine(machine);
-    if (options.machine == nullptr) error = std::string(program->name) + ": no period machine named " + machine;
+  } else {
+    error = machine.Refusal("machine=");
+    if (error.empty()) error = time.Refusal("time=");
+    if (error.empty()) error = replay.Refusal("the run to replay");
+    if (error.empty() && !machine.empty()) TakeOption("--machine", "machine=", machine.view(), options, error);
+    if (error.empty() && !time.empty()) TakeOption("--time", "time=", time.view(), options, error);
+    // A replay starts at its run's time, as --replay does: a start given besides is refused.
+    if (error.empty() && !replay.empty() && !time.empty()) error = "replay= and time= exclude each other";
+    if (error.empty() && !replay.empty()) {
+      error = NulRefusal(replay.view());
+      if (error.empty()) run = ParseSavedRun(replay.view(), error);
+      replay.Free();  // the run's events are kept; its text, up to 16 MiB, is not
+      if (run) error = TakeReplay(options, program->name, *run);
+      if (!error.empty()) error = "the run to replay: " + error;
+    }
+    if (!error.empty()) error = std::string(program->name) + ": " + error;
   }
   if (!error.empty()) {
     last_run.exit_status = 2;
@@ -249,6 +343,10 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_dump_now() {
 // The raw picture the last run ended on (as --dump writes it), and its size.
 EMSCRIPTEN_KEEPALIVE const uint8_t* pagedemos_dump() { return last_run.dump.data(); }
 EMSCRIPTEN_KEEPALIVE int pagedemos_dump_size() { return static_cast<int>(last_run.dump.size()); }
+
+// The most bytes of text the page hands in at once (PageText): the page
+// copies none longer into the module, which refuses it.
+EMSCRIPTEN_KEEPALIVE double pagedemos_max_text_bytes() { return static_cast<double>(kMaxPageTextBytes); }
 
 // What the last run wrote to standard error.
 EMSCRIPTEN_KEEPALIVE const char* pagedemos_error_output() { return last_run.error_output.c_str(); }
