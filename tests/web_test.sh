@@ -5,7 +5,8 @@
 # the same exit status as the native program run with --headless --dump; and
 # a program started from the page's list answers keys sent to its canvas
 # (web_interactive_test.mjs), pausing, stepping and replaying its runs from
-# the links it makes, also natively (web_run_test.mjs), the page works as a
+# the links it makes, also natively (web_run_test.mjs), links long and
+# hostile are refused or replayed safely (web_link_test.mjs), the page works as a
 # page (web_page_test.mjs), and the panel of the machine's insides shows what
 # the machine holds (web_insides_test.mjs). maze_window's other wall.bmp files
 # (make_bitmap_cases.py) are read alike: the page fetches them from the site.
@@ -111,17 +112,21 @@ cmp -s "$work/wall_rle8.raw" "$work/wall_24bit.raw" || fail "the run-length enco
 page_run nosuch "" ""
 [ "$page_status" = 2 ] || fail "an unknown program gave status '$page_status', not 2"
 
-# The address names only a folder of this site and plain file names: another
-# site, a climb out of the folder or a path as a name is a bad option.
+# The address names only a folder below the page's and plain file names:
+# another site, a climb out of the folder (also percent-encoded twice, or by
+# backslashes), an absolute or empty folder or a path as a name is a bad option.
 for more in "&data=http://example.invalid/x&files=wall.bmp" "&data=//example.invalid/x&files=wall.bmp" \
             "&data=$bitmap_cases/../$bitmap_cases/wall_rle8&files=wall.bmp" \
-            "&data=$bitmap_cases/wall_rle8&files=../wall_24bit/wall.bmp"; do
+            "&data=$bitmap_cases/wall_rle8&files=../wall_24bit/wall.bmp" \
+            "&data=$bitmap_cases/%252e%252e/$bitmap_cases/wall_rle8&files=wall.bmp" \
+            "&data=$bitmap_cases%5C..%5C$bitmap_cases%5Cwall_rle8&files=wall.bmp" \
+            "&data=/$bitmap_cases/wall_rle8&files=wall.bmp" "&data=&files=wall.bmp"; do
   page_run maze_window "enter" "" "$more"
   [ "$page_status" = 2 ] || fail "maze_window with '$more': status '$page_status', not 2"
   grep -q "<pre id=\"error\">maze_window: --data: .* is not a" "$work/page.html" ||
     fail "maze_window with '$more': no line saying why"
 done
-echo "  a folder of another site, a climb out or a path as a file name: status 2 and its reason"
+echo "  a folder of another site, a climb out, an absolute or empty folder or a path as a file name: status 2 and its reason"
 
 # A run-time error: flipbook with a drive D that lacks its picture (an empty
 # folder of the page's file system, and one here) ends with status 1 and the
@@ -153,6 +158,10 @@ web_node web_interactive_test.mjs "$browser" "$site_url/index.html" "$work" || f
 # The run in the canvas: pause, step, and runs shared by links replayed in the page and natively.
 mkdir -p "$work/runs"
 web_node web_run_test.mjs "$browser" "$site_url/index.html" "$bin" "$work/runs" || fail "the runs in the canvas did not replay"
+# Replay links as a hostile visitor opens them: long ones, bad ones, the fuzz corpus's.
+mkdir -p "$work/links"
+web_node web_link_test.mjs "$browser" "$site_url/index.html" "$bin" "$work/links" "$(dirname "$0")/.." ||
+  fail "the replay links were not all read safely"
 # The page itself: the list, the addresses, the full screen, the source, the focus, touch.
 web_node web_page_test.mjs "$browser" "$site_url/index.html" "$work" "$(dirname "$0")/.." || fail "the page did not work as a page"
 
