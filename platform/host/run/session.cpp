@@ -85,13 +85,16 @@ void MapDrives(Machine& machine, const Options& options, const std::string& data
 }
 
 // Runs the program; returns the report of a run-time error, "" when it ended
-// (returned, ended, or was closed: by its window, the key script or a stop signal).
+// (returned, ended, or was closed: by its window, the key script or a stop
+// signal, which sets `closed`).
 std::string RunToItsEnd(Machine& machine, const Options& options, const ProgramRun& run,
-                        const std::string& program_name) {
+                        const std::string& program_name, bool& closed) {
+  closed = false;
   try {
     run(machine, options);
   } catch (const ProgramEnded&) {
   } catch (const ProgramClosed&) {
+    closed = true;
   } catch (const std::bad_alloc&) {
     return program_name + ": Out of memory";  // the run time's words, not the C++ library's
   } catch (const std::exception& error) {
@@ -127,8 +130,10 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   // The program's folder is the data folder unless --data named another.
   Options program_options = options;
   if (program_options.data.empty()) program_options.data = data_folder;
-  if (std::string report = RunToItsEnd(machine, program_options, run, program_name); !report.empty())
+  bool closed = false;
+  if (std::string report = RunToItsEnd(machine, program_options, run, program_name, closed); !report.empty())
     failures.push_back(report);
+  if (!closed) host.EndedByItself(machine.clock());
   if (!options.dump_pages.empty()) {
     try {
       WriteMadePages(options.dump_pages, machine.made().TakeCopies(), machine.dac().palette());

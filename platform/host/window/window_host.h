@@ -59,6 +59,9 @@ class WindowHost : public SessionHost, private PacedHost {
   bool FullScreen() const override { return wanted_fullscreen_; }
   double SecondsSinceMidnight() override;
   std::optional<SavedRun> KeptRun() const override;
+  void EndedByItself(const MachineClock& clock) override {
+    if (keeper_) keeper_->Exited(clock.now());
+  }
 
   // The run's controls, for the window's own keys.
   // Pauses the machine (its clock stands; nothing spins) or lets it go on.
