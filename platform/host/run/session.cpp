@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/formats/page_dumps.h"
+#include "platform/host/options/outside_text.h"
 #include "platform/host/run/program_files.h"
 #include "platform/host/run/stop_signals.h"
 #include "platform/host/formats/recording.h"
@@ -49,7 +50,7 @@ std::optional<int> ReadReplay(Options& options, const std::string& program_name,
   replay = ReadSavedRun(options.replay, error);
   if (replay) {
     if (std::string other = TakeReplay(options, program_name, *replay); !other.empty())
-      error = options.replay + ": " + other;
+      error = OutsideText(options.replay) + ": " + other;
   }
   if (!error.empty()) {
     err << program_name << ": --replay: " << error << '\n';
@@ -60,7 +61,7 @@ std::optional<int> ReadReplay(Options& options, const std::string& program_name,
 }
 
 std::string TakeReplay(Options& options, const std::string& program_name, const SavedRun& replay) {
-  if (replay.program != program_name) return "a run of " + replay.program + ", not of " + program_name;
+  if (replay.program != program_name) return "a run of " + OutsideText(replay.program) + ", not of " + program_name;
   // A replay on another machine when --machine asks for one. The machine runs
   // at the run's speed, so that it meets every event where it came; --speed
   // sets how fast the replay is shown against the kept run instead.
