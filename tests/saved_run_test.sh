@@ -63,8 +63,8 @@ first=6  # the first event's line, after the five of the header
 edited "a bad line" "${first}s/.*/hello/" "probe: --replay: $work/edited.run: line $first: unknown line 'hello'"
 edited "an unknown key" "${first}s/ key .*/ key ctrl/" \
   "probe: --replay: $work/edited.run: line $first: unknown key 'ctrl'"
-edited "a time going backwards" "\$a 0.000000001 key x" \
-  "probe: --replay: $work/edited.run: line $((first + events)): the time goes backwards (0.000000001 after *)"
+edited "a time going backwards" "${first}a 0.000000001 key x" \
+  "probe: --replay: $work/edited.run: line $((first + 1)): the time goes backwards (0.000000001 after *)"
 edited "another program's run" "s/^program .*/program stamp/" \
   "probe: --replay: $work/edited.run: a run of stamp, not of probe"
 # The key its first wait was answered with taken out: the replay says where the program went another way.

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "platform/host/headless/headless_session.h"
@@ -11,8 +12,10 @@
 
 namespace platform::host {
 
-int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run,
-               ProgramKeys keys) {
+namespace {
+
+int RunOrFail(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run,
+              ProgramKeys keys) {
   Options options;
   if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr, keys)) return *status;
   // From here on SIGINT, SIGTERM and SIGHUP end the run as a close does.
@@ -30,6 +33,19 @@ int RunProgram(int argc, char** argv, const char* name, const char* data_folder,
     return 1;
   }
   return RunSession(*host, outputs, options, name, data, run, std::cerr);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run,
+               ProgramKeys keys) {
+  // Memory running out outside the program's run (reading a saved run, writing the outputs) is one line too.
+  try {
+    return RunOrFail(argc, argv, name, data_folder, run, keys);
+  } catch (const std::bad_alloc&) {
+    std::cerr << name << ": Out of memory" << std::endl;
+    return 1;
+  }
 }
 
 int RunDosProgram(int argc, char** argv, const DosProgramInfo& program) {

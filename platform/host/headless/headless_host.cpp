@@ -94,6 +94,9 @@ void HeadlessHost::Sync(const Frame&, MachineClock& clock) {
 void HeadlessHost::Idle(const Frame&, MachineClock& clock) {
   KeptCall call(keeper(), clock, RunEvent::Kind::kIdle);
   BetweenSteps();
+  // Time outside the machine (another process runs) is none here; a replay
+  // idles to the next scan-out at this call, so it is no idle of a kIdles line.
+  if (keeper_) keeper_->EndIdles();
 }
 
 void HeadlessHost::CollectMouse(std::deque<InputEvent>&) {

@@ -72,6 +72,9 @@ class HeadlessHost : public SessionHost {
   // A kept run shows pictures, as its replay does.
   bool ShowsPictures() const override { return !kept_program_.empty(); }
   std::optional<SavedRun> KeptRun() const override;
+  void EndedByItself(const MachineClock& clock) override {
+    if (keeper_) keeper_->Exited(clock.now());
+  }
 
  private:
   // At every look at the keys and every sync: a stop signal ends the run here.

@@ -1,7 +1,12 @@
 // The host of a replay without a window (--replay --headless): every key, event
 // and move of the clock from the saved run, at the calls where they came;
 // nothing sleeps. The timer reads the machine's clock from the run's start.
+// The replay ends where the kept input ends: at the run's end, at a look or
+// a wait that finds nothing past its last event, and at the latest one
+// scan-out after its last event (or after the program's own exit in the run).
 #pragma once
+
+#include <optional>
 
 #include "platform/host/formats/picture_outputs.h"
 #include "platform/host/run/run_log.h"
@@ -27,7 +32,9 @@ class ReplayHost : public SessionHost {
   SavedRun SoFar() const { return player_.SoFar(); }
 
  private:
-  void AfterLook(const Frame& shown, bool found_nothing);
+  void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
+  // Past the run's last event, the replay ends once the clock is a scan-out beyond it.
+  void EndIfOver(const MachineClock& clock);
 
   double start_;
   RunPlayer player_;
@@ -35,6 +42,7 @@ class ReplayHost : public SessionHost {
   KeyboardBuffer* keyboard_ = nullptr;
   const MachineClock* clock_ = nullptr;
   uint64_t last_look_version_ = 0;
+  std::optional<int64_t> ends_at_;  // once the run is done: the clock's time the replay ends at
 };
 
 }  // namespace platform::host

@@ -12,9 +12,6 @@ PacedHost& MachineTime() {
   return machine_time;
 }
 
-// The first scan-out of the schedule after `time`.
-int64_t ScanOutAfter(int64_t time) { return (time / kScanOutNanoseconds + 1) * kScanOutNanoseconds; }
-
 }  // namespace
 
 Pacer::Pacer() : Pacer(MachineTime()) {}
@@ -63,9 +60,23 @@ void Pacer::Idle(const Frame& shown, MachineClock& clock) {
     return;
   }
   ScanOutIfDue(shown, clock);
-  host_.SleepUntil(start_ + next_scan_out_, shown, clock);
-  ScanOutIfDue(shown, clock);
-  CatchUp(clock);
+  const int64_t due = ScanOutAfter(clock.now());
+  if (Elapsed(clock) - due > kMaxLag) {  // far behind the host: what was lost is given up, as in KeepPace
+    CatchUp(clock);
+    return;
+  }
+  // The machine sleeps to its clock's next scan-out, the host's events handled
+  // meanwhile (a key waits in the buffer for the next look), and its clock is
+  // then that scan-out exactly: so every idle moves the clock alike on every
+  // host, and a kept run of idles is a count of them.
+  for (int64_t now = Elapsed(clock); now < due;) {
+    host_.SleepUntil(start_ + std::min(due, next_scan_out_), shown, clock);
+    ScanOutIfDue(shown, clock);
+    const int64_t later = Elapsed(clock);
+    if (later == now) break;  // a host whose time stands still
+    now = later;
+  }
+  clock.AdvanceTo(due);
 }
 
 void Pacer::CatchUp(MachineClock& clock) {

@@ -14,6 +14,9 @@
 
 namespace platform::host {
 
+// The first scan-out of the machine clock's schedule after `time`: where an idle moves the clock.
+inline int64_t ScanOutAfter(int64_t time) { return (time / kScanOutNanoseconds + 1) * kScanOutNanoseconds; }
+
 // At most this many input events wait in a host's queue for the program; more are dropped.
 inline constexpr std::size_t kMaxQueuedEvents = 256;
 
@@ -56,8 +59,9 @@ class Pacer {
   // After a look at the keys or the events: one that found nothing while the
   // picture is as at the last look idles.
   void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
-  // Sleeps until an event arrives or the next scan-out, scanning out when due,
-  // and moves the clock on by the time slept.
+  // Sleeps until the host's time reaches the clock's next scan-out, scanning
+  // out when due, and moves the clock on to that scan-out (to the host's time
+  // when the machine is more than kMaxLag behind it).
   void Idle(const Frame& shown, MachineClock& clock);
   // Time spent outside the machine (a wait for a key) moves its clock on to the host's time.
   void CatchUp(MachineClock& clock);

@@ -105,17 +105,26 @@ TEST_F(PacerTest, AnIdleLookSleepsToTheNextScanOut) {
   }
 }
 
-TEST_F(PacerTest, AKeyEventWakesAnIdleSleep) {
+// An idle ends at the clock's next scan-out, whatever the host's sleeps do on
+// the way (an input event handled, a wake-up late), and the clock is then that
+// scan-out exactly; a machine far behind its host gives the lag up instead.
+TEST_F(PacerTest, AnIdleMovesTheClockToItsNextScanOutExactly) {
   pacer.ScanOutIfDue(Picture(1), clock);
   host.events.push_back(FakeHost::kOrigin + 5 * kMs);
   pacer.Idle(Picture(1), clock);
-  // Woken at the key, before the scan-out: the clock is at the key's time and the program looks again.
-  EXPECT_EQ(host.Time(), 5 * kMs);
-  EXPECT_EQ(clock.now(), 5 * kMs);
-  EXPECT_EQ(host.scan_outs, std::vector<int64_t>{0});
-  pacer.Idle(Picture(1), clock);  // no key this time: to the scan-out
+  EXPECT_EQ(host.sleeps, 2);  // woken by the event, then on to the scan-out
   EXPECT_EQ(clock.now(), kPeriod);
   EXPECT_EQ(host.scan_outs, (std::vector<int64_t>{0, kPeriod}));
+  host.At(kPeriod + kMs);  // the host woke a millisecond late
+  pacer.Idle(Picture(1), clock);
+  EXPECT_EQ(clock.now(), 2 * kPeriod);
+  clock.AdvanceTo(2 * kPeriod + 3 * kMs);  // ahead of the host: the idle sleeps the longer
+  pacer.Idle(Picture(1), clock);
+  EXPECT_EQ(clock.now(), 3 * kPeriod);
+  EXPECT_GE(host.Time(), 3 * kPeriod);
+  host.At(3 * kPeriod + 2 * Pacer::kMaxLag);  // far behind: the clock is the host's
+  pacer.Idle(Picture(1), clock);
+  EXPECT_EQ(clock.now(), 3 * kPeriod + 2 * Pacer::kMaxLag);
 }
 
 // The machine has worked up to its clock's time when the host's clock reads `host`.

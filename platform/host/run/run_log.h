@@ -55,18 +55,28 @@ class RunKeeper {
   // now, entered again, is the same call.
   static RunKeeper KeptOn(SavedRun played);
 
-  void Enter(int64_t now) { counter_.Enter(now); }
+  void Enter(int64_t now) {
+    counter_.Enter(now);
+    events_in_call_ = 0;
+  }
   void Key(const Key& key) { Add(RunEvent::Kind::kKey).key = key; }
   void Event(const InputEvent& input) { Add(RunEvent::Kind::kEvent).input = input; }
   void Mouse(const InputEvent& input) { Add(RunEvent::Kind::kMouse).input = input; }
-  // The clock moved on from outside to `to` (kWait, kIdle, kCatchUp).
-  void Moved(RunEvent::Kind cause, int64_t to) { Add(cause).to = to; }
+  // The clock moved on from outside to `to` (kWait, kIdle, kCatchUp). Idles
+  // to the next scan-out one after another, with nothing else kept between
+  // them, are one line (kIdles), so that an idle program adds next to nothing.
+  void Moved(RunEvent::Kind cause, int64_t to);
   void Speed(double speed) { Add(RunEvent::Kind::kSpeed).speed = speed; }
+  // The idles from here on start a kIdles line of their own.
+  void EndIdles() { idling_ = false; }
   void Note(RunEvent::Kind kind) { Add(kind); }
   // The run was closed in the call now.
   void ClosedHere() { closed_ = true; }
+  // The program ended by itself, its clock at `time`.
+  void Exited(int64_t time) { exited_at_ = time; }
 
-  // The run so far; with `end_here`, or when it was closed, ended at the call now.
+  // The run so far; with `end_here`, or when it was closed, ended at the call
+  // now; when the program ended by itself, with its exit.
   SavedRun SoFar(bool end_here = false) const;
 
  private:
@@ -74,7 +84,10 @@ class RunKeeper {
 
   SavedRun run_;
   CallCounter counter_;
+  uint32_t events_in_call_ = 0;  // the events of the call now
+  bool idling_ = false;          // the last event is an idle to the next scan-out, or a kIdles line
   bool closed_ = false;
+  std::optional<int64_t> exited_at_;
 };
 
 // One host's call as the keeper sees it (none when `keeper` is null): counted
@@ -106,7 +119,7 @@ struct CallInput {
 // A saved run played back.
 class RunPlayer {
  public:
-  explicit RunPlayer(SavedRun run) : run_(std::move(run)) {}
+  explicit RunPlayer(SavedRun run);
 
   // A host's call at the clock's time: gives what the run gave at it (keys,
   // events, the clock's moves and speed). Throws ProgramClosed where the run
@@ -116,18 +129,31 @@ class RunPlayer {
   // The same for a call that cannot move the clock (a look at the mouse).
   void Enter(int64_t now, const CallInput& input) { Play(now, nullptr, input); }
 
+  // The call now was an idle (a look that found nothing while the picture
+  // stayed the same, or the program idling): within a kIdles line, the clock
+  // moves on to the next scan-out as it did in the kept run.
+  void Idled(MachineClock& clock);
   // Whether the run has nothing more to give.
-  bool Done() const { return next_ >= run_.events.size(); }
+  bool Done() const { return next_ >= run_.events.size() && idles_left_ == 0; }
+  // Where the program ended by itself in the kept run (kExit), if it did.
+  std::optional<int64_t> exit_time() const { return exit_time_; }
   // The run as played so far, ended at the call now.
   SavedRun SoFar() const;
   const SavedRun& run() const { return run_; }
 
  private:
   void Play(int64_t now, MachineClock* clock, const CallInput& input);
+  // The call now idles to the next scan-out, as one of a kIdles line's.
+  void IdleHere(const CallPoint& point, MachineClock* clock);
+  [[noreturn]] void WentAnotherWay(const CallPoint& event) const;
 
   SavedRun run_;
+  std::optional<int64_t> exit_time_;
   CallCounter counter_;
   std::size_t next_ = 0;
+  uint32_t idles_left_ = 0;  // the idles of a kIdles line still to come
+  CallPoint idles_from_;     // the call of that line
+  std::string machine_;      // the machine replaying, once a call has shown it
 };
 
 // The timer of a kept or replayed run: seconds since midnight from `start` at the clock's 0, by the clock.

@@ -12,6 +12,8 @@
 
 #include "platform/host/formats/picture_files.h"
 #include "platform/host/options/options.h"
+#include "platform/host/options/outside_text.h"
+#include "platform/host/run/pacer.h"
 #include "platform/machine/machine_clock.h"
 
 namespace platform::host {
@@ -24,17 +26,19 @@ struct KindName {
   RunEvent::Kind kind;
   std::string_view name;
 };
-constexpr std::array<KindName, 11> kKindNames = {{{RunEvent::Kind::kKey, "key"},
+constexpr std::array<KindName, 13> kKindNames = {{{RunEvent::Kind::kKey, "key"},
                                                   {RunEvent::Kind::kEvent, "event"},
                                                   {RunEvent::Kind::kMouse, "mouse"},
                                                   {RunEvent::Kind::kWait, "wait"},
                                                   {RunEvent::Kind::kIdle, "idle"},
+                                                  {RunEvent::Kind::kIdles, "idles"},
                                                   {RunEvent::Kind::kCatchUp, "catch-up"},
                                                   {RunEvent::Kind::kSpeed, "speed"},
                                                   {RunEvent::Kind::kPause, "pause"},
                                                   {RunEvent::Kind::kStep, "step"},
                                                   {RunEvent::Kind::kResume, "resume"},
-                                                  {RunEvent::Kind::kEnd, "end"}}};
+                                                  {RunEvent::Kind::kEnd, "end"},
+                                                  {RunEvent::Kind::kExit, "exit"}}};
 
 std::string_view NameOf(RunEvent::Kind kind) {
   for (const KindName& named : kKindNames)
@@ -48,7 +52,7 @@ std::string PointText(const CallPoint& at) {
   return SecondsText(at.time) + (at.call != 0 ? "/" + std::to_string(at.call) : "");
 }
 
-// "12", "12.5", "12.000000500": seconds to the nanosecond, up to the clock's end.
+// "12", "12.5", "12.000000500": seconds to the nanosecond, below the clock's end.
 std::optional<int64_t> ParseSeconds(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
@@ -68,6 +72,8 @@ std::optional<int64_t> ParseSeconds(std::string_view text) {
     if (c < '0' || c > '9') return std::nullopt;
     part = part * 10 + (c - '0');
   }
+  // The whole time, fraction and all: at the clock's end it stands, and a replay waiting there would wait for ever.
+  if (part >= MachineClock::kEnd - nanoseconds) return std::nullopt;
   return nanoseconds + part;
 }
 
@@ -140,7 +146,7 @@ std::optional<InputEvent> ParseInput(const std::vector<std::string_view>& words,
   if ((what == "down" || what == "up") && arguments == 1) {
     auto key = ParseKey(words[3]);
     if (!key) {
-      reason = "unknown key '" + std::string(words[3]) + "'";
+      reason = "unknown key " + Quoted(words[3]);
       return std::nullopt;
     }
     input.kind = what == "down" ? Kind::kKeyDown : Kind::kKeyUp;
@@ -162,7 +168,7 @@ std::optional<InputEvent> ParseInput(const std::vector<std::string_view>& words,
   if (what == "wheel" && arguments == 1) {
     if (auto notches = ParseInt(words[3], -1000, 1000); notches && *notches != 0) return InputEvent::Wheel(*notches);
   }
-  reason = "bad " + std::string(words[1]) + " '" + std::string(what) + "'";
+  reason = "bad " + std::string(words[1]) + " " + Quoted(what);
   return std::nullopt;
 }
 
@@ -173,7 +179,7 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
   if (const std::size_t slash = time.find('/'); slash != std::string_view::npos) {
     auto call = ParseInt(time.substr(slash + 1), 1, 1'000'000'000);
     if (!call) {
-      reason = "bad call '" + std::string(time) + "'";
+      reason = "bad call " + Quoted(time);
       return std::nullopt;
     }
     event.at.call = static_cast<uint32_t>(*call);
@@ -181,7 +187,7 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
   }
   auto nanoseconds = ParseSeconds(time);
   if (!nanoseconds) {
-    reason = "bad time '" + std::string(words[0]) + "'";
+    reason = "bad time " + Quoted(words[0]);
     return std::nullopt;
   }
   event.at.time = *nanoseconds;
@@ -193,7 +199,7 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
   for (const KindName& kind_name : kKindNames)
     if (kind_name.name == words[1]) named = &kind_name;
   if (!named) {
-    reason = "unknown event '" + std::string(words[1]) + "'";
+    reason = "unknown event " + Quoted(words[1]);
     return std::nullopt;
   }
   event.kind = named->kind;
@@ -204,7 +210,7 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
       if (arguments != 1) break;
       auto key = ParseKey(words[2]);
       if (!key) {
-        reason = "unknown key '" + std::string(words[2]) + "'";
+        reason = "unknown key " + Quoted(words[2]);
         return std::nullopt;
       }
       event.key = *key;
@@ -223,22 +229,38 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
       if (arguments != 1) break;
       auto to = ParseSeconds(words[2]);
       if (!to) {
-        reason = "bad time '" + std::string(words[2]) + "'";
+        reason = "bad time " + Quoted(words[2]);
         return std::nullopt;
       }
       event.to = *to;
+      return event;
+    }
+    case Kind::kIdles: {
+      if (arguments != 1) break;
+      auto calls = ParseInt(words[2], 1, 1'000'000'000);
+      if (!calls) {
+        reason = "bad count " + Quoted(words[2]) + " (calls from 1 to 1000000000)";
+        return std::nullopt;
+      }
+      event.calls = static_cast<uint32_t>(*calls);
       return event;
     }
     case Kind::kSpeed: {
       if (arguments != 1) break;
       auto speed = ParseSpeedValue(words[2]);
       if (!speed) {
-        reason = "bad speed '" + std::string(words[2]) + "' (0.001 to 1000, or max)";
+        reason = "bad speed " + Quoted(words[2]) + " (0.001 to 1000, or max)";
         return std::nullopt;
       }
       event.speed = *speed;
       return event;
     }
+    case Kind::kExit:
+      if (event.at.call != 0) {
+        reason = "an exit is at a time, not a call";
+        return std::nullopt;
+      }
+      [[fallthrough]];
     case Kind::kPause:
     case Kind::kStep:
     case Kind::kResume:
@@ -246,7 +268,7 @@ std::optional<RunEvent> ParseEvent(const std::vector<std::string_view>& words, s
       if (arguments == 0) return event;
       break;
   }
-  reason = "wrong number of values for '" + std::string(words[1]) + "'";
+  reason = "wrong number of values for " + Quoted(words[1]);
   return std::nullopt;
 }
 
@@ -256,21 +278,21 @@ bool TakeHeader(std::string_view name, std::string_view value, SavedRun& run, st
     run.program = value;
   } else if (name == "machine") {
     if (!FindPeriodMachine(value)) {
-      reason = "unknown machine '" + std::string(value) + "'";
+      reason = "unknown machine " + Quoted(value);
       return false;
     }
     run.machine = value;
   } else if (name == "speed") {
     auto speed = ParseSpeedValue(value);
     if (!speed) {
-      reason = "bad speed '" + std::string(value) + "' (0.001 to 1000, or max)";
+      reason = "bad speed " + Quoted(value) + " (0.001 to 1000, or max)";
       return false;
     }
     run.speed = *speed;
   } else if (name == "start") {
     auto start = ParseSeconds(value);
     if (!start || *start >= 86400 * kNanosecondsPerSecond) {
-      reason = "bad start '" + std::string(value) + "' (seconds from 0 to below 86400)";
+      reason = "bad start " + Quoted(value) + " (seconds from 0 to below 86400)";
       return false;
     }
     run.start = static_cast<double>(*start) / kNanosecondsPerSecond;
@@ -306,6 +328,7 @@ std::string FormatSavedRun(const SavedRun& run) {
       case RunEvent::Kind::kWait:
       case RunEvent::Kind::kIdle:
       case RunEvent::Kind::kCatchUp: text << ' ' << SecondsText(event.to); break;
+      case RunEvent::Kind::kIdles: text << ' ' << event.calls; break;
       case RunEvent::Kind::kSpeed: text << ' ' << RunSpeedText(event.speed); break;
       default: break;
     }
@@ -314,86 +337,155 @@ std::string FormatSavedRun(const SavedRun& run) {
   return text.str();
 }
 
-std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error) {
-  SavedRun run;
-  bool versioned = false;
-  std::array<bool, 4> given{};  // program, machine, speed, start
-  static constexpr std::array<std::string_view, 4> kHeaders = {"program", "machine", "speed", "start"};
-  CallPoint last;
-  int64_t reached = 0;  // the time the clock was moved on to
-  bool ended = false;
-  std::size_t number = 0;
-  auto fail = [&](const std::string& reason) {
-    error = "line " + std::to_string(number) + ": " + reason;
-    return std::nullopt;
-  };
-  for (std::size_t at = 0; at < text.size() || number == 0;) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    const std::vector<std::string_view> words = Words(line);
-    if (!versioned) {
-      if (words.size() != 2 || words[0] != kMagic) return fail("not a saved run (it starts with 'pagedemos-run 1')");
-      if (words[1] != std::to_string(kSavedRunVersion))
-        return fail("version " + std::string(words[1]) + " of saved runs is not known (this program reads " +
-                    std::to_string(kSavedRunVersion) + ")");
-      versioned = true;
-      continue;
-    }
-    if (words.empty() || words[0].starts_with('#')) continue;
-    if (auto header = std::find(kHeaders.begin(), kHeaders.end(), words[0]); header != kHeaders.end()) {
-      if (!run.events.empty()) return fail("'" + std::string(words[0]) + "' after the events");
-      if (words.size() != 2) return fail("'" + std::string(words[0]) + "' takes one value");
-      std::string reason;
-      if (!TakeHeader(words[0], words[1], run, reason)) return fail(reason);
-      given[static_cast<std::size_t>(header - kHeaders.begin())] = true;
-      continue;
-    }
-    if (words[0].empty() || words[0][0] < '0' || words[0][0] > '9') return fail("unknown line '" + std::string(line) + "'");
-    for (std::size_t i = 0; i < kHeaders.size(); ++i)
-      if (!given[i]) return fail("an event before the '" + std::string(kHeaders[i]) + "' line");
+namespace {
+constexpr std::array<std::string_view, 4> kHeaders = {"program", "machine", "speed", "start"};
+}  // namespace
+
+bool SavedRunReader::Fail(const std::string& reason, std::string& error) const {
+  error = "line " + std::to_string(lines_) + ": " + reason;
+  return false;
+}
+
+bool SavedRunReader::TakeLine(std::string_view line, std::string& error) {
+  ++lines_;
+  bytes_ += line.size() + 1;
+  if (bytes_ > kMaxSavedRunBytes + 1)
+    return Fail("the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB", error);
+  if (line.size() > kMaxSavedRunLine)
+    return Fail("longer than " + std::to_string(kMaxSavedRunLine) + " characters", error);
+  if (line.find('\0') != std::string_view::npos) return Fail("a NUL byte in the line", error);
+  const std::vector<std::string_view> words = Words(line);
+  if (!versioned_) {
+    if (words.size() != 2 || words[0] != kMagic) return Fail("not a saved run (it starts with 'pagedemos-run 1')", error);
+    if (words[1] != std::to_string(kSavedRunVersion))
+      return Fail("version " + OutsideText(words[1]) + " of saved runs is not known (this program reads " +
+                      std::to_string(kSavedRunVersion) + ")",
+                  error);
+    versioned_ = true;
+    return true;
+  }
+  if (words.empty() || words[0].starts_with('#')) return true;
+  if (auto header = std::find(kHeaders.begin(), kHeaders.end(), words[0]); header != kHeaders.end()) {
+    if (!run_.events.empty()) return Fail(Quoted(words[0]) + " after the events", error);
+    if (words.size() != 2) return Fail(Quoted(words[0]) + " takes one value", error);
     std::string reason;
-    auto event = ParseEvent(words, reason);
-    if (!event) return fail(reason);
-    if (ended) return fail("an event after the end");
-    if (!run.events.empty() && event->at < last)
-      return fail("the time goes backwards (" + PointText(event->at) + " after " + PointText(last) + ")");
-    if (event->at != last && event->at.time < reached)
-      return fail("the time goes backwards (" + PointText(event->at) + " after the clock reached " + SecondsText(reached) + ")");
-    if (event->MovesClock()) {
-      if (event->to < event->at.time)
-        return fail("the clock moves back (to " + SecondsText(event->to) + " at " + SecondsText(event->at.time) + ")");
-      reached = event->to;
-    }
-    ended = event->kind == RunEvent::Kind::kEnd;
-    last = event->at;
-    run.events.push_back(*event);
+    if (!TakeHeader(words[0], words[1], run_, reason)) return Fail(reason, error);
+    given_[static_cast<std::size_t>(header - kHeaders.begin())] = true;
+    return true;
+  }
+  if (words[0][0] < '0' || words[0][0] > '9') return Fail("unknown line " + Quoted(line), error);
+  for (std::size_t i = 0; i < kHeaders.size(); ++i)
+    if (!given_[i]) return Fail("an event before the '" + std::string(kHeaders[i]) + "' line", error);
+  return TakeEvent(words, error);
+}
+
+bool SavedRunReader::TakeEvent(const std::vector<std::string_view>& words, std::string& error) {
+  std::string reason;
+  auto event = ParseEvent(words, reason);
+  if (!event) return Fail(reason, error);
+  if (ended_) return Fail("an event after the end", error);
+  using Kind = RunEvent::Kind;
+  if (event->kind == Kind::kExit) {
+    // The program's own end lies at a time after every call of the run.
+    if (event->at.time < std::max(last_.time, reached_))
+      return Fail("the time goes backwards (the exit at " + SecondsText(event->at.time) + ")", error);
+    ended_ = true;
+    run_.events.push_back(*event);
+    return true;
+  }
+  if (!run_.events.empty() && event->at < last_)
+    return Fail("the time goes backwards (" + PointText(event->at) + " after " + PointText(last_) + ")", error);
+  if (event->at != last_ && event->at.time < reached_)
+    return Fail("the time goes backwards (" + PointText(event->at) + " after the clock reached " +
+                    SecondsText(reached_) + ")",
+                error);
+  if (event->MovesClock()) {
+    if (event->to < event->at.time)
+      return Fail("the clock moves back (to " + SecondsText(event->to) + " at " + SecondsText(event->at.time) + ")",
+                  error);
+    reached_ = event->to;
+  }
+  if (event->kind == Kind::kIdles) {
+    if (ScanOutAfter(event->at.time) >= MachineClock::kEnd) return Fail("idles past the clock's end", error);
+    reached_ = ScanOutAfter(event->at.time);
+  }
+  ended_ = event->kind == Kind::kEnd;
+  last_ = event->at;
+  run_.events.push_back(*event);
+  return true;
+}
+
+std::optional<SavedRun> SavedRunReader::Finish(std::string& error) {
+  if (!versioned_) {
+    error = "line 1: not a saved run (it starts with 'pagedemos-run 1')";
+    return std::nullopt;
   }
   for (std::size_t i = 0; i < kHeaders.size(); ++i) {
-    if (!given[i]) {
+    if (!given_[i]) {
       error = "no '" + std::string(kHeaders[i]) + "' line";
       return std::nullopt;
     }
   }
-  return run;
+  return std::move(run_);
+}
+
+std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error) {
+  SavedRunReader reader;
+  if (text.size() > kMaxSavedRunBytes) {
+    error = "the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB";
+    return std::nullopt;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (!reader.TakeLine(text.substr(at, end - at), error)) return std::nullopt;
+    at = end + 1;
+  }
+  return reader.Finish(error);
 }
 
 std::optional<SavedRun> ReadSavedRun(const std::filesystem::path& path, std::string& error) {
+  const std::string name = OutsideText(path.string());
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "'" + path.string() + "': " + (std::filesystem::exists(path, ec) ? "not a file" : "no such file");
+    error = "'" + name + "': " + (std::filesystem::exists(path, ec) ? "not a file" : "no such file");
+    return std::nullopt;
+  }
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxSavedRunBytes) {
+    error = name + ": the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB";
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    error = "cannot read '" + path.string() + "': " + std::strerror(errno);
+  if (!in) {
+    error = "cannot read '" + name + "': " + std::strerror(errno);
     return std::nullopt;
   }
-  auto run = ParseSavedRun(text.str(), error);
-  if (!run) error = path.string() + ": " + error;
+  // A line at a time, each kept no longer than one past its bound: the reader keeps the events alone.
+  SavedRunReader reader;
+  std::string line;
+  std::array<char, 4096> chunk{};
+  auto take = [&] {
+    if (reader.TakeLine(line, error)) return true;
+    error = name + ": " + error;
+    return false;
+  };
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    const std::string_view read(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    for (std::size_t at = 0; at < read.size();) {
+      const std::size_t end = std::min(read.find('\n', at), read.size());
+      line.append(read, at, std::min(end - at, kMaxSavedRunLine + 1 - line.size()));
+      if (end == read.size()) break;
+      if (!take()) return std::nullopt;
+      line.clear();
+      at = end + 1;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read '" + name + "': " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!line.empty() && !take()) return std::nullopt;
+  auto run = reader.Finish(error);
+  if (!run) error = name + ": " + error;
   return run;
 }
 

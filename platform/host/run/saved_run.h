@@ -21,12 +21,22 @@
 //   mouse ...                the same events for the mouse driver of a DOS program
 //   wait|idle|catch-up T     the clock moved on to T from outside the machine: a
 //                            wait for a key, an idle sleep, a host that fell behind
+//   idles N                  this call and the N - 1 calls right after it each
+//                            idled to the next scan-out (a look that found nothing)
 //   speed N|max              the machine's speed from here on
 //   pause, step, resume      the window paused, stepped to the next scan-out, went on
 //                            (the clock stood; nothing for a replay to do)
 //   end                      the run was closed or saved here: a replay ends here
+//   exit                     the program ended by itself, its clock at the time
+//                            (no call): a replay runs to it, and no further
+//
+// A file holds at most kMaxSavedRunBytes and a line kMaxSavedRunLine
+// characters; times lie below the clock's end. A replay that runs out of
+// events before an end or an exit ends one scan-out after its last one.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,6 +49,9 @@
 namespace platform::host {
 
 inline constexpr int kSavedRunVersion = 1;
+// The bounds of a saved run's text, and of one line of it.
+inline constexpr std::size_t kMaxSavedRunBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxSavedRunLine = 4096;
 
 // A host's call into which the machine's input came: the clock's time, and how
 // many calls came before it at that same time (a look that charged nothing).
@@ -49,12 +62,13 @@ struct CallPoint {
 };
 
 struct RunEvent {
-  enum class Kind { kKey, kEvent, kMouse, kWait, kIdle, kCatchUp, kSpeed, kPause, kStep, kResume, kEnd };
+  enum class Kind { kKey, kEvent, kMouse, kWait, kIdle, kIdles, kCatchUp, kSpeed, kPause, kStep, kResume, kEnd, kExit };
   CallPoint at;
   Kind kind = Kind::kKey;
   Key key;             // kKey
   InputEvent input;    // kEvent, kMouse
   int64_t to = 0;      // kWait, kIdle, kCatchUp: the clock's new time
+  uint32_t calls = 0;  // kIdles: the calls that idled, from this one on
   double speed = 1;    // kSpeed: MachineClock::kUnpaced for max
 
   bool MovesClock() const { return kind == Kind::kWait || kind == Kind::kIdle || kind == Kind::kCatchUp; }
@@ -74,11 +88,35 @@ std::string FormatSavedRun(const SavedRun& run);
 // A time of the machine's clock as the file writes it: seconds with nine decimals.
 std::string SecondsText(int64_t nanoseconds);
 
+// Reads a run's text a line at a time, keeping only the events.
+class SavedRunReader {
+ public:
+  // Takes the next line (without its newline); false, with `error` "line N:
+  // reason", for a bad line, a time going backwards, an unknown key, a machine
+  // that is not one, a line or a text past its bound.
+  bool TakeLine(std::string_view line, std::string& error);
+  // The run read; nothing, with `error`, when its header is not whole.
+  std::optional<SavedRun> Finish(std::string& error);
+
+ private:
+  bool Fail(const std::string& reason, std::string& error) const;
+  bool TakeEvent(const std::vector<std::string_view>& words, std::string& error);
+
+  SavedRun run_;
+  bool versioned_ = false;
+  std::array<bool, 4> given_{};  // program, machine, speed, start
+  CallPoint last_;
+  int64_t reached_ = 0;  // the time the clock was moved on to
+  bool ended_ = false;
+  std::size_t lines_ = 0;
+  std::size_t bytes_ = 0;
+};
+
 // The run of a file's text; nothing, with `error` "line N: reason", for a bad
 // line, a time going backwards, an unknown key, a machine that is not one.
 std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error);
 
-// Reads and parses the file; nothing, with `error` a one-line reason naming it.
+// Reads and parses the file a line at a time; nothing, with `error` a one-line reason naming it.
 std::optional<SavedRun> ReadSavedRun(const std::filesystem::path& path, std::string& error);
 
 // Writes the file whole or not at all; throws std::runtime_error with a one-line reason.

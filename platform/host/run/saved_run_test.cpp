@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/host/run/pacer.h"
 #include "platform/host/run/run_log.h"
 #include "platform/machine/errors.h"
 #include "platform/machine/machine_clock.h"
@@ -58,9 +61,11 @@ TEST(SavedRunTest, EveryEventReadsBackAsWritten) {
   speed.speed = MachineClock::kUnpaced;
   RunEvent slower = At(1'000'000'008, 0, Kind::kSpeed);
   slower.speed = 0.5;
-  RunEvent idle = At(1'000'000'008, 0, Kind::kIdle);
+  RunEvent idles = At(1'000'000'008, 0, Kind::kIdles);
+  idles.calls = 250;
+  RunEvent idle = At(2'000'000'000, 0, Kind::kIdle);
   idle.to = 4'000'000'000'000'000'000;
-  run.events = {key, blank, hash, down, up, press, release, wheel, wait, speed, slower, idle,
+  run.events = {key, blank, hash, down, up, press, release, wheel, wait, speed, slower, idles, idle,
                 At(4'000'000'000'000'000'000, 0, Kind::kPause), At(4'000'000'000'000'000'000, 0, Kind::kStep),
                 At(4'000'000'000'000'000'000, 1, Kind::kResume), At(4'000'000'000'000'000'000, 2, Kind::kEnd)};
   const std::string text = FormatSavedRun(run);
@@ -80,8 +85,15 @@ TEST(SavedRunTest, EveryEventReadsBackAsWritten) {
     EXPECT_EQ(read->events[i].input, run.events[i].input);
     EXPECT_EQ(read->events[i].to, run.events[i].to);
     EXPECT_EQ(read->events[i].speed, run.events[i].speed);
+    EXPECT_EQ(read->events[i].calls, run.events[i].calls);
   }
   EXPECT_EQ(FormatSavedRun(*read), text);
+  // A program that ended by itself: its exit, at a time of its own after the last call.
+  run.events.back() = At(4'000'000'000'000'000'001, 0, Kind::kExit);
+  read = ParseSavedRun(FormatSavedRun(run), error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->events.back().kind, Kind::kExit);
+  EXPECT_EQ(FormatSavedRun(*read), FormatSavedRun(run));
 }
 
 TEST(SavedRunTest, ReadsWhatAHandWouldWrite) {
@@ -143,6 +155,26 @@ TEST(SavedRunTest, ABadFileIsOneLineNamingItsLine) {
       {header + "1 wait 5\n4 key b\n", "line 7: the time goes backwards (4.000000000 after the clock reached 5.000000000)"},
       {header + "3 idle 2\n", "line 6: the clock moves back (to 2.000000000 at 3.000000000)"},
       {header + "3 end\n4 key a\n", "line 7: an event after the end"},
+      // The whole time against the clock's end, 2^62 ns, where the clock stands.
+      {header + "4611686018.427387904 key a\n", "line 6: bad time '4611686018.427387904'"},
+      {header + "4611686018.999999999 key a\n", "line 6: bad time '4611686018.999999999'"},
+      {header + "1 wait 4611686018.427387904\n", "line 6: bad time '4611686018.427387904'"},
+      {header + "4611686018.427380000 idles 1\n", "line 6: idles past the clock's end"},
+      {header + "1 idles 0\n", "line 6: bad count '0' (calls from 1 to 1000000000)"},
+      {header + "1/2 exit\n", "line 6: an exit is at a time, not a call"},
+      {header + "5 key a\n4 exit\n", "line 7: the time goes backwards (the exit at 4.000000000)"},
+      {header + "1 wait 5\n4 exit\n", "line 7: the time goes backwards (the exit at 4.000000000)"},
+      {header + "3 exit\n4 key a\n", "line 7: an event after the end"},
+      {header + "3 end\n4 exit\n", "line 7: an event after the end"},
+      // Bounds, and text from outside quoted safely: escaped, cut at 100 characters.
+      {header + std::string("0.5 key a\0b\n", 13), "line 6: a NUL byte in the line"},
+      {header + "#" + std::string(4096, 'x') + "\n", "line 6: longer than 4096 characters"},
+      {header + "0.5 key \x1b]0;title\x07\n", "line 6: unknown key '\\e]0;title\\x07'"},
+      {header + "0.5 key \xc2\x9b\xff\xc3\xbc\n", "line 6: unknown key '\\xc2\\x9b\\xff\xc3\xbc'"},
+      {header + "x" + std::string(300, 'y') + "\n", "line 6: unknown line 'x" + std::string(99, 'y') + "...'"},
+      {"pagedemos-run " + std::string(200, '9') + "\n",
+       "line 1: version " + std::string(100, '9') + "... of saved runs is not known (this program reads 1)"},
+      {std::string(kMaxSavedRunBytes + 1, '#'), "the run is longer than 16 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -163,6 +195,34 @@ TEST(SavedRunTest, AFileThatCannotBeReadIsNamed) {
   std::ofstream(folder.path() / "bad.run") << kHeader << "1 key ctrl\n";
   EXPECT_FALSE(ReadSavedRun(folder.path() / "bad.run", error));
   EXPECT_EQ(error, (folder.path() / "bad.run").string() + ": line 6: unknown key 'ctrl'");
+  // Past the bound the file is not read at all: a sparse gigabyte is refused at once.
+  std::filesystem::resize_file(folder.path() / "bad.run", std::uintmax_t{1} << 30);
+  EXPECT_FALSE(ReadSavedRun(folder.path() / "bad.run", error));
+  EXPECT_EQ(error, (folder.path() / "bad.run").string() + ": the run is longer than 16 MiB");
+}
+
+// Read from a file a piece at a time, a run is the one its text gives, with
+// lines across the pieces; a line past its bound is one error, wherever it ends.
+TEST(SavedRunTest, AFileReadsAsItsText) {
+  TestFolder folder;
+  std::string text(kHeader);
+  for (int i = 0; i < 3000; ++i) text += std::to_string(i) + ".25 key " + static_cast<char>('a' + i % 26) + "\n";
+  text += "3000 end";  // no newline at the end
+  const std::string long_line = std::string(kHeader) + "#" + std::string(9000, 'x') + "\n1 key a\n";
+  for (const std::string& given : {text, long_line}) {
+    std::ofstream(folder.path() / "x.run", std::ios::binary) << given;
+    std::string from_text;
+    std::string from_file;
+    const auto parsed = ParseSavedRun(given, from_text);
+    const auto read = ReadSavedRun(folder.path() / "x.run", from_file);
+    ASSERT_EQ(parsed.has_value(), read.has_value()) << from_text << " / " << from_file;
+    if (parsed) {
+      EXPECT_EQ(FormatSavedRun(*read), FormatSavedRun(*parsed));
+      EXPECT_EQ(read->events.size(), 3001u);
+    } else {
+      EXPECT_EQ(from_file, (folder.path() / "x.run").string() + ": " + from_text);
+    }
+  }
 }
 
 // The player gives each event at the call it was kept at, and no other.
@@ -253,6 +313,61 @@ TEST(SavedRunTest, ARunKeptOnFromAReplaysEndReplaysWhole) {
     EXPECT_EQ(buffer.Pop(), KeyForCharacter('z'));
     EXPECT_TRUE(buffer.Empty());
   }
+}
+
+// Idles one after another are one line; between them, calls that move
+// nothing pass. Replayed, the player moves the clock at each idle the host
+// reports, as the kept run moved it, and a run cut within the line keeps the
+// idles played.
+TEST(SavedRunTest, IdlesInARowAreOneLineAndReplayAsKept) {
+  MachineClock clock;
+  RunKeeper keeper(SavedRun{});
+  std::vector<int64_t> kept_times;  // the clock at each idle call, then where it moved
+  auto idle_call = [&](MachineClock& c) {
+    KeptCall call(&keeper, c, Kind::kIdle);
+    c.AdvanceTo(ScanOutAfter(c.now()));
+  };
+  clock.Charge(Work::kKeyboardRead, 1);
+  for (int i = 0; i < 5; ++i) {
+    kept_times.push_back(clock.now());
+    idle_call(clock);
+    { KeptCall still(&keeper, clock, Kind::kCatchUp); }  // a sync that moved nothing
+    clock.Charge(Work::kKeyboardRead, 3);
+  }
+  {
+    KeptCall key(&keeper, clock, Kind::kIdle);
+    keeper.Key(KeyForCharacter('k'));
+  }
+  idle_call(clock);  // after a key: a line of its own
+  const int64_t end_time = clock.now();
+  SavedRun run = keeper.SoFar(/*end_here=*/false);
+  ASSERT_EQ(run.events.size(), 3u) << FormatSavedRun(run);
+  EXPECT_EQ(run.events[0].kind, Kind::kIdles);
+  EXPECT_EQ(run.events[0].calls, 5u);
+  EXPECT_EQ(run.events[2].kind, Kind::kIdle);
+
+  // The replay: the same calls, the host telling the player which idled.
+  MachineClock replayed;
+  RunPlayer player(run);
+  KeyboardBuffer buffer;
+  replayed.Charge(Work::kKeyboardRead, 1);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(replayed.now(), kept_times[static_cast<std::size_t>(i)]);
+    player.Enter(replayed, {.keyboard = &buffer});
+    player.Idled(replayed);
+    player.Enter(replayed, {.keyboard = &buffer});  // the sync
+    if (i == 2) {
+      SavedRun cut = player.SoFar();  // cut after three of the five idles
+      EXPECT_EQ(cut.events[0].calls, 3u);
+    }
+    replayed.Charge(Work::kKeyboardRead, 3);
+  }
+  player.Enter(replayed, {.keyboard = &buffer});
+  EXPECT_EQ(buffer.Pop(), KeyForCharacter('k'));
+  player.Enter(replayed, {.keyboard = &buffer});
+  player.Idled(replayed);
+  EXPECT_EQ(replayed.now(), end_time);
+  EXPECT_TRUE(player.Done());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/formats/page_dumps.h"
+#include "platform/host/options/outside_text.h"
 #include "platform/host/run/program_files.h"
 #include "platform/host/run/stop_signals.h"
 #include "platform/host/formats/recording.h"
@@ -49,7 +50,7 @@ std::optional<int> ReadReplay(Options& options, const std::string& program_name,
   replay = ReadSavedRun(options.replay, error);
   if (replay) {
     if (std::string other = TakeReplay(options, program_name, *replay); !other.empty())
-      error = options.replay + ": " + other;
+      error = OutsideText(options.replay) + ": " + other;
   }
   if (!error.empty()) {
     err << program_name << ": --replay: " << error << '\n';
@@ -60,7 +61,7 @@ std::optional<int> ReadReplay(Options& options, const std::string& program_name,
 }
 
 std::string TakeReplay(Options& options, const std::string& program_name, const SavedRun& replay) {
-  if (replay.program != program_name) return "a run of " + replay.program + ", not of " + program_name;
+  if (replay.program != program_name) return "a run of " + OutsideText(replay.program) + ", not of " + program_name;
   // A replay on another machine when --machine asks for one. The machine runs
   // at the run's speed, so that it meets every event where it came; --speed
   // sets how fast the replay is shown against the kept run instead.
@@ -85,13 +86,16 @@ void MapDrives(Machine& machine, const Options& options, const std::string& data
 }
 
 // Runs the program; returns the report of a run-time error, "" when it ended
-// (returned, ended, or was closed: by its window, the key script or a stop signal).
+// (returned, ended, or was closed: by its window, the key script or a stop
+// signal, which sets `closed`).
 std::string RunToItsEnd(Machine& machine, const Options& options, const ProgramRun& run,
-                        const std::string& program_name) {
+                        const std::string& program_name, bool& closed) {
+  closed = false;
   try {
     run(machine, options);
   } catch (const ProgramEnded&) {
   } catch (const ProgramClosed&) {
+    closed = true;
   } catch (const std::bad_alloc&) {
     return program_name + ": Out of memory";  // the run time's words, not the C++ library's
   } catch (const std::exception& error) {
@@ -127,8 +131,10 @@ int RunSession(SessionHost& host, PictureOutputs& outputs, const Options& option
   // The program's folder is the data folder unless --data named another.
   Options program_options = options;
   if (program_options.data.empty()) program_options.data = data_folder;
-  if (std::string report = RunToItsEnd(machine, program_options, run, program_name); !report.empty())
+  bool closed = false;
+  if (std::string report = RunToItsEnd(machine, program_options, run, program_name, closed); !report.empty())
     failures.push_back(report);
+  if (!closed) host.EndedByItself(machine.clock());
   if (!options.dump_pages.empty()) {
     try {
       WriteMadePages(options.dump_pages, machine.made().TakeCopies(), machine.dac().palette());

@@ -20,6 +20,9 @@ class SessionHost : public Host {
   virtual void ShowError(Machine&, const std::string&) {}
   // The run's events from its start, for --save-run; nothing from a host that keeps none.
   virtual std::optional<SavedRun> KeptRun() const { return std::nullopt; }
+  // The program ended by itself (returned, or stopped at a run-time error),
+  // not closed: a host that keeps its run notes where (RunKeeper::Exited).
+  virtual void EndedByItself(const MachineClock&) {}
 };
 
 }  // namespace platform::host

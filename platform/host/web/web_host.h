@@ -39,6 +39,9 @@ class WebHost : public SessionHost, private PacedHost {
   void Present(const Frame& shown, const MachineClock& clock) override;
   double SecondsSinceMidnight() override;
   std::optional<SavedRun> KeptRun() const override;
+  void EndedByItself(const MachineClock& clock) override {
+    if (keeper_) keeper_->Exited(clock.now());
+  }
 
   // From the page: a key typed, a key pressed or released (for the windowed
   // system's events), the way back to the list (the run ends). While a run

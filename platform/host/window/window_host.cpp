@@ -270,8 +270,15 @@ int64_t WindowHost::Now(const MachineClock& clock) {
   return Clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
 }
 
+std::chrono::nanoseconds WindowHost::ReplayDuration(int64_t time) const {
+  // --speed with --replay: the kept run's times shown that many times as fast (max: none waited for).
+  const double pace = options_.replay_pace;
+  if (pace == kMaxSpeed) return std::chrono::nanoseconds(0);
+  return std::chrono::nanoseconds(std::llround(static_cast<double>(time) / pace));
+}
+
 void WindowHost::SleepUntilDue(int64_t time, const Frame& frame) {
-  const Clock::time_point due = replay_origin_ + std::chrono::nanoseconds(time);
+  const Clock::time_point due = replay_origin_ + ReplayDuration(time);
   while (Clock::now() < due) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     SDL_Event event;
@@ -583,7 +590,7 @@ void WindowHost::HoldWhilePaused(const Frame& frame) {
   // The time held (and a step's) is no time of the machine's: its schedule starts again from now.
   if (machine_clock_) {
     pacer_.Start(*machine_clock_);
-    replay_origin_ = Clock::now() - std::chrono::nanoseconds(machine_clock_->now());
+    replay_origin_ = Clock::now() - ReplayDuration(machine_clock_->now());
   }
   holding_ = false;
 }
@@ -647,7 +654,7 @@ void WindowHost::Attach(Machine& machine) {
     replay_->Attach(machine);
   else
     keeper_.emplace(RunHeader(program_name_, machine.clock(), start_seconds_));
-  replay_origin_ = Clock::now() - std::chrono::nanoseconds(machine.clock().now());
+  replay_origin_ = Clock::now() - ReplayDuration(machine.clock().now());
   pacer_.Start(machine.clock());
 }
 

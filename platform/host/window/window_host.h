@@ -59,6 +59,9 @@ class WindowHost : public SessionHost, private PacedHost {
   bool FullScreen() const override { return wanted_fullscreen_; }
   double SecondsSinceMidnight() override;
   std::optional<SavedRun> KeptRun() const override;
+  void EndedByItself(const MachineClock& clock) override {
+    if (keeper_) keeper_->Exited(clock.now());
+  }
 
   // The run's controls, for the window's own keys.
   // Pauses the machine (its clock stands; nothing spins) or lets it go on.
@@ -149,6 +152,8 @@ class WindowHost : public SessionHost, private PacedHost {
   RunKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
   // Replaying: real time until the machine clock's `time` is due.
   void SleepUntilDue(int64_t time, const Frame& frame);
+  // Replaying: the real time from the clock's 0 to its `time`, at the replay's pace.
+  std::chrono::nanoseconds ReplayDuration(int64_t time) const;
 
   bool ScriptActive() const { return !script_.Done(); }
 
