@@ -6,9 +6,8 @@
 // own run is handed it), one holding a NUL, a replay with a timer start and a
 // run whose event lies past the clock's end are refused with one line and no
 // run; machine= with replay= replays on that machine; and every saved run of
-// the fuzz corpus opened as a link ends with a status (refused, ended, its
-// replay ended, or closed at once while it waits for a far event), the page
-// answering throughout.
+// the fuzz corpus opened as a link ends with a status (refused or ended) or
+// its replay's end, the page answering throughout.
 // Usage: node web_link_test.mjs BROWSER URL BIN_DIR WORK_DIR SOURCE_DIR
 import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -109,6 +108,7 @@ for (const [size, linkChars] of [["1.5 MB", 1.5e6], ["2 MB", 2e6]]) {
 // by its length, without a copy into the module.
 await navigate(url);
 await waitFor("globalThis.pagedemos !== undefined && document.querySelectorAll('#list .entry').length > 0", "the list");
+const programs = await evaluate(`[...document.querySelectorAll("#list .entry b")].map((b) => b.textContent)`);
 const over = await evaluate(`(async () => {
   const { runInCanvas } = await import(new URL("player.js", location.href).href);
   const text = ${JSON.stringify(header)} + ${JSON.stringify(comment)}.repeat(${Math.ceil((16 * 2 ** 20) / comment.length)});
@@ -116,7 +116,7 @@ const over = await evaluate(`(async () => {
   const { status, error } = await runInCanvas(pagedemos, "mazewalk", new URLSearchParams({ replay: text }));
   return { status, error, ms: performance.now() - began, running: ${runs} };
 })()`);
-if (over.status !== 2 || !over.error.includes("16777216") || over.error.trim().includes("\n") || over.running) {
+if (over.status !== 2 || !over.error.includes("more than the 16 MiB") || over.error.trim().includes("\n") || over.running) {
   fail(`a run of more than 16 MiB gave status ${over.status} and "${over.error}", not status 2 and one line`);
 }
 console.log(`  a run of more than 16 MiB: "${over.error.trim()}" in ${over.ms.toFixed(0)} ms, and no run`);
@@ -147,10 +147,8 @@ if (!onOther.replay.startsWith("replay") || onOther.machine !== "386sx-16") {
 console.log("  machine=386sx-16 with replay= replays the run of the 486dx2-66 on the 386sx-16");
 
 // The saved-run fuzz corpus, each file a link to the program it names (probe
-// where it names none of the page's): each ends with a status within 10 s,
-// or, replaying on towards an event further on, ends at once when closed.
-const programs = (await evaluate(`pagedemos.ccall("pagedemos_programs", "string", [], [])`))
-  .split("\n").filter(Boolean).map((line) => line.split("\t")[0]);
+// where it names none of the page's): each ends with a status or its replay's
+// end within 10 s.
 const corpus = join(sourceDir, "fuzz", "corpus", "saved_run");
 for (const file of readdirSync(corpus).sort()) {
   const bytes = readFileSync(join(corpus, file));
@@ -159,17 +157,10 @@ for (const file of readdirSync(corpus).sort()) {
   // The file's bytes percent-encoded as they are (the page reads them as UTF-8).
   const encoded = [...bytes].map((b) => (/[A-Za-z0-9_.~-]/.test(String.fromCharCode(b)) ? String.fromCharCode(b)
     : `%${b.toString(16).padStart(2, "0").toUpperCase()}`)).join("");
-  const waiting = `globalThis.pagedemos !== undefined && ${runs} && ${state(3)} === "replaying"`;
-  const slowest = await openWatched(link(name, `replay=${encoded}`), `${settled} || (${waiting} &&
-    performance.now() > 10000)`, `the corpus's ${file}`, 20);
-  let { status, error, replay } = await evaluate(outcome);
-  let how = status === null ? replay : `status ${status}${error ? `, "${error.trim()}"` : ""}`;
-  if (status === null && replay === "replaying") {
-    await evaluate(`document.getElementById("back").click(), true`);
-    await waitFor("document.body.dataset.lastStatus !== undefined", `the close of ${file}'s replay`, 1);
-    how = `still replaying after 10 s, closed: status ${await evaluate("document.body.dataset.lastStatus")}`;
-  }
+  const slowest = await openWatched(link(name, `replay=${encoded}`), settled, `the corpus's ${file}`, 10);
+  const { status, error, replay } = await evaluate(outcome);
   if (error.trim().includes("\n")) fail(`the corpus's ${file}: more than one line: ${error}`);
+  const how = status === null ? replay : `status ${status}${error ? `, "${error.trim()}"` : ""}`;
   console.log(`  the corpus's ${file} as a link to ${name}: ${how} (answered within ${slowest} ms)`);
 }
 await page.finish(null);

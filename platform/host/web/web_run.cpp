@@ -80,8 +80,8 @@ class Breather {
 };
 
 // The most bytes of text the page hands in at once: the saved-run reader's
-// bound on a run's text (16 MiB), which a run's text meets first.
-constexpr std::size_t kMaxPageTextBytes = std::size_t{16} << 20;
+// bound on a run's text, the longest text the page has.
+constexpr std::size_t kMaxPageTextBytes = kMaxSavedRunBytes;
 
 // A text the page hands in through the module's heap, not its stack (where a
 // long one would overrun the stack): `bytes` bytes at `at`, allocated by the
@@ -102,7 +102,7 @@ class PageText {
   std::string Refusal(const std::string& what) const {
     if (bytes_ > static_cast<double>(kMaxPageTextBytes)) {
       return what + ": " + std::to_string(static_cast<uint64_t>(bytes_)) + " bytes of text, more than the " +
-             std::to_string(kMaxPageTextBytes) + " the page takes";
+             std::to_string(kMaxPageTextBytes >> 20) + " MiB the page takes";
     }
     if (!empty() && at_ == nullptr) return what + ": no room for its text in the page's memory";
     return "";
