@@ -123,13 +123,16 @@ console.log(`  a run of more than 16 MiB: "${over.error.trim()}" in ${over.ms.to
 
 // Links refused with one line, each within a few seconds: a NUL in a comment
 // (the text must not be cut there), a timer start beside the replay, and the
-// 7-line run whose wait and key lie past the clock's end (4611686018.427387904 s).
+// 7-line run whose wait and key lie past the clock's end (4611686018.427387904 s);
+// a bad timer start or machine of a run too.
 const headerOnly = "pagedemos-run 1\nprogram mazewalk\nmachine 486dx2-66\nspeed 1\nstart 0\n";
 const refusals = [
   ["a NUL in a link", replayLink("mazewalk", `${header}# a\0b\n${events}`), "line 6: a NUL byte"],
   ["time= with replay=", replayLink("mazewalk", header + events, "&time=100"), "replay= and time="],
   ["the 7-line run past the clock's end",
    replayLink("mazewalk", `${headerOnly}0 wait 4611686018.999999999\n4611686018.999999999 key esc\n`), "line 6"],
+  ["a bad time=", link("mazewalk", "time=86400"), "time=: bad number '86400'"],
+  ["a bad machine=", link("mazewalk", "machine=nosuch"), "machine=: unknown machine 'nosuch'"],
 ];
 for (const [what, address, reason] of refusals) {
   await openWatched(address, `globalThis.pagedemos !== undefined && document.body.dataset.lastStatus !== undefined`, what, 5);
