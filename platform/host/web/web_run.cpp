@@ -117,15 +117,6 @@ class PageText {
   double bytes_;
 };
 
-// Why a saved run's text cannot be read for its bytes ("" when it can be): a
-// NUL anywhere is refused, with its line, as a file of the native reader is.
-std::string NulRefusal(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul == std::string_view::npos) return "";
-  const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n') + 1;
-  return "line " + std::to_string(line) + ": a NUL byte";
-}
-
 // Takes an option's value from the page into `options` as the native option
 // NAME ("--machine") would; false, with `error` "WHAT: reason", for a bad one.
 bool TakeOption(std::string_view name, const std::string& what, std::string_view value, Options& options,
@@ -223,8 +214,8 @@ EMSCRIPTEN_KEEPALIVE int pagedemos_run(char* name_at, double name_bytes, char* m
     // A replay starts at its run's time, as --replay does: a start given besides is refused.
     if (error.empty() && !replay.empty() && !time.empty()) error = "replay= and time= exclude each other";
     if (error.empty() && !replay.empty()) {
-      error = NulRefusal(replay.view());
-      if (error.empty()) run = ParseSavedRun(replay.view(), error);
+      // The reader refuses a NUL as a file's: the text's length came with it, so it is not cut there.
+      run = ParseSavedRun(replay.view(), error);
       replay.Free();  // the run's events are kept; its text, up to 16 MiB, is not
       if (run) error = TakeReplay(options, program->name, *run);
       if (!error.empty()) error = "the run to replay: " + error;
