@@ -13,11 +13,11 @@ namespace platform::host {
 namespace {
 
 // Removes the files an earlier run wrote into the folder (a link as a link:
-// what it names, perhaps outside the folder, stays). A folder that is not
-// there holds none.
+// what it names, perhaps outside the folder, stays). No folder there holds
+// none (what is there instead fails as the folder is made).
 void RemoveEarlierPages(const std::filesystem::path& folder) {
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return;
+  if (!std::filesystem::is_directory(folder, ec)) return;
   std::vector<std::filesystem::path> earlier;
   for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
     if (IsPageDumpName(entry->path().filename().string())) earlier.push_back(entry->path());
