@@ -188,7 +188,8 @@ fi
 
 # --- A FIFO is no output place: refused at once, before the run, whether
 # anything reads it (here the test's own descriptor 3) or not; the FIFO is left
-# as it is. (A run that waited for it would end by the timeout and fail.)
+# as it is. (A run that waited for it, SIGTERM held up too, would be killed
+# by the timeout and fail.)
 mkfifo "$work/places/fifo"
 mkdir "$work/places/pages" "$work/places/shots"
 mkfifo "$work/places/pages/01-page.raw" "$work/places/shots/000.raw"
@@ -196,8 +197,9 @@ for reader in none descriptor; do
   [ "$reader" = descriptor ] && exec 3<>"$work/places/fifo"
   # option | value | the FIFO it names
   while IFS='|' read -r option value named; do
+    rm -f "$work/places/good.raw"
     start=$(now_ms)
-    run timeout 10 "$bin/mazewalk" --headless --keys 'w*3' --dump "$work/places/good.raw" "$option" "$value"
+    run timeout -k 1 5 "$bin/mazewalk" --headless --keys 'w*3' --dump "$work/places/good.raw" "$option" "$value"
     [ $(($(now_ms) - start)) -le 1000 ] || fail "$option a FIFO, reader $reader: not refused within a second"
     expect 2 "mazewalk: $option: '$named' is a FIFO, not a file" 2 "$option a FIFO, reader $reader"
     [ -e "$work/places/good.raw" ] && fail "$option a FIFO: the program ran"
@@ -246,7 +248,7 @@ cp "$work/inputs/drive/Test.bmp" "$work/inputs/Test.bmp.old"
 # program | options (no blanks in $work) | line
 while IFS='|' read -r program options line; do
   read -ra args <<<"$options"
-  run timeout 10 "$bin/$program" --headless "${args[@]}"
+  run timeout -k 1 5 "$bin/$program" --headless "${args[@]}"
   expect 2 "$line" 2 "$program $options"
 done <<EOF
 mazewalk|--replay $work/inputs/run.txt --dump $work/inputs/run.txt|mazewalk: --dump: '$work/inputs/run.txt' is the --replay file, an input of the run
