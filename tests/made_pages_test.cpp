@@ -1,6 +1,7 @@
 // The pages and block buffers whole programs make: as the machine lists them
 // while they run, and as --dump-pages writes them at the end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -189,6 +190,49 @@ TEST(DumpPages, EachAsLetGoNoneForNoneAndAFolderThatCannotBeMade) {
   EXPECT_EQ(result.error_output.rfind("prog: --dump-pages: cannot make the folder " + taken.string() + ": ", 0), 0u)
       << result.error_output;
   EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1) << result.error_output;
+}
+
+// A second run into the folder leaves its own pages only: the files of the
+// names --dump-pages gives, an earlier run's, go first (a link among them as
+// a link, what it names stays); nothing else in the folder is touched. A FIFO
+// at one of those names, put there while the program ran, is not removed
+// and not written into: one line and status 1.
+TEST(DumpPages, TheFolderHoldsThisRunsPagesOnly) {
+  using platform::Machine;
+  using platform::host::Options;
+  TestFolder temp;
+  const fs::path pages = temp.path() / "pages";
+  const auto made = [](int count) {
+    return [count](Machine&, const Options&) {
+      for (int i = 0; i < count; ++i) MakePage()->bytes[0] = static_cast<uint8_t>(count);
+    };
+  };
+  auto result = platform::host::RunHeadless("prog", "", made(3), {"--dump-pages", pages.string()});
+  ASSERT_EQ(result.exit_status, 0) << result.error_output;
+  ASSERT_EQ(FilesIn(pages), (std::vector<std::string>{"01-page.raw", "02-page.raw", "03-page.raw"}));
+  const fs::path outside = temp.path() / "outside.raw";
+  std::ofstream(outside) << "not a page";
+  fs::create_symlink(outside, pages / "05-blocks.raw");
+  for (const char* other : {"notes.txt", "7-page.raw", "01-page.raw.old", "01-page.png"}) std::ofstream(pages / other);
+  std::ofstream(pages / "123-blocks.raw") << "an earlier run's";
+
+  result = platform::host::RunHeadless("prog", "", made(1), {"--dump-pages", pages.string()});
+  ASSERT_EQ(result.exit_status, 0) << result.error_output;
+  EXPECT_EQ(FilesIn(pages),
+            (std::vector<std::string>{"01-page.png", "01-page.raw", "01-page.raw.old", "7-page.raw", "notes.txt"}));
+  EXPECT_EQ(FileBytes(pages / "01-page.raw").at(0), 1);
+  EXPECT_EQ(FileBytes(outside).size(), 10u);
+
+  const fs::path fifo = pages / "09-blocks.raw";
+  const auto makes_a_fifo = [&](Machine& machine, const Options& options) {
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    made(2)(machine, options);
+  };
+  result = platform::host::RunHeadless("prog", "", makes_a_fifo, {"--dump-pages", pages.string()});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.error_output, "prog: --dump-pages: cannot remove " + fifo.string() +
+                                     ": it is a FIFO, not a file of an earlier run\n");
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

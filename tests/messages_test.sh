@@ -1,7 +1,9 @@
 #!/bin/bash
 # What a newcomer reads when something is off: a bad option is at most two
 # lines on standard error with exit status 2, for every program of the build's
-# list; scripts/demo with an unknown program names the programs and exits 2.
+# list, and a hostile value in it (100,000 characters, escapes, a newline) is
+# shown short and escaped on its one line; scripts/demo with an unknown program
+# names the programs and exits 2.
 # Usage: messages_test.sh BIN_DIR
 set -u
 bin=$1
@@ -20,6 +22,27 @@ for program in $programs; do
   [ "$(printf '%s\n' "$err" | head -n 1)" = "$program: unknown option '--colour'" ] ||
     fail "$program --colour said: $err"
 done
+
+# A value as it is quoted: at most 100 characters, then "...", control
+# characters and newlines shown as \e, \x07, \n; the line under 200 bytes.
+long=$(head -c 100000 /dev/zero | tr '\0' x)
+# option | value | its reason's start
+while IFS='|' read -r option value reason; do
+  value=$(printf '%b' "$value")
+  err=$("$bin/probe" --headless "$option" "$value" 2>&1 >/dev/null)
+  code=$?
+  first=$(printf '%s\n' "$err" | head -n 1)
+  [ "$code" -eq 2 ] || fail "probe $option (hostile value) exited $code, not 2"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 2 ] || fail "probe $option (hostile value) wrote more than two lines: $err"
+  [ "${#first}" -le 200 ] || fail "probe $option (hostile value): a line of ${#first} bytes"
+  [[ "$first" == "probe: $option: $reason"* ]] || fail "probe $option (hostile value) said: $first"
+  printf '%s' "$err" | LC_ALL=C grep -q '[[:cntrl:]]' && fail "probe $option (hostile value): a control character"
+done <<EOF
+--machine|$long|unknown machine '$(printf 'x%.0s' {1..100})...' (
+--machine|a\033]0;title\007\nb|unknown machine 'a\\e]0;title\\x07\\nb' (
+--drive|D=/no/a\nb|no such folder '/no/a\\nb'
+--keys|$long|unknown key '$(printf 'x%.0s' {1..100})...' in key script
+EOF
 
 # scripts/demo reads the list of a build folder it configures: one of its
 # own here, so that this build is not configured again while its tests run.

@@ -1,5 +1,6 @@
 #include "platform/host/desktop/program_main.h"
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -16,11 +17,14 @@ namespace {
 
 int RunOrFail(int argc, char** argv, const char* name, const char* data_folder, const ProgramRun& run,
               ProgramKeys keys) {
+  // A write past the file size limit (ulimit -f) fails with EFBIG, a failed
+  // write of its output like any other, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const std::string data = DataFolderOfRun(name, data_folder);
   Options options;
-  if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr, keys)) return *status;
+  if (auto status = CheckOptions(argc, argv, name, options, std::cout, std::cerr, keys, data)) return *status;
   // From here on SIGINT, SIGTERM and SIGHUP end the run as a close does.
   CatchStopSignals();
-  const std::string data = DataFolderOfRun(name, data_folder);
   PictureOutputs outputs(options, /*keep=*/false);
   if (options.headless) return RunHeadlessSession(outputs, options, name, data, run, std::cerr);
   std::optional<SavedRun> replay;

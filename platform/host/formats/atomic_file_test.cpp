@@ -95,22 +95,46 @@ TEST(AtomicFileTest, ALinkIsFollowed) {
   EXPECT_EQ(Entries(temp.path() / "real"), 1u);
 }
 
-// What is no plain file (here a pipe; /dev/null, /dev/stdout) is written into, never replaced.
-TEST(AtomicFileTest, APipeIsWrittenDirectly) {
+// A FIFO is refused at once, with a reader or without one (a blocking open
+// would wait for one, a write for the reader to take the bytes), and so is a
+// link to one; it stays as it was. (With a reader first: an open that
+// blocks fails there instead of waiting without one.)
+TEST(AtomicFileTest, AFifoIsRefusedAtOnce) {
   TestFolder temp;
   const fs::path pipe = temp.path() / "pipe";
+  const fs::path link = temp.path() / "link";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const int reader = open(pipe.c_str(), O_RDWR | O_NONBLOCK);  // a reader, so that opening to write does not wait
-  ASSERT_GE(reader, 0);
-  AtomicFile file(pipe);
-  ASSERT_TRUE(Write(file, "through"));
-  ASSERT_TRUE(file.Commit());
-  char got[16] = {};
-  EXPECT_EQ(read(reader, got, sizeof got), 7);
-  EXPECT_EQ(std::string(got), "through");
-  close(reader);
+  fs::create_symlink(pipe, link);
+  for (bool with_reader : {true, false}) {
+    const int reader = with_reader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    for (const fs::path& path : {pipe, link}) {
+      AtomicFile file(path);
+      ASSERT_LT(file.Open(), 0) << path;
+      EXPECT_EQ(file.OpenError(), "it is a FIFO, not a file") << path;
+      EXPECT_FALSE(file.Commit());
+    }
+    if (reader >= 0) {
+      char got[1];
+      EXPECT_EQ(read(reader, got, sizeof got), 0) << "nothing was written into it";
+      close(reader);
+    }
+  }
   EXPECT_TRUE(fs::is_fifo(pipe));
-  EXPECT_EQ(Entries(temp.path()), 1u);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Entries(temp.path()), 2u);
+}
+
+// A character device (/dev/null) is written into, never replaced; a folder is refused.
+TEST(AtomicFileTest, ADeviceIsWrittenDirectly) {
+  AtomicFile device("/dev/null");
+  ASSERT_TRUE(Write(device, "through"));
+  EXPECT_TRUE(device.Commit());
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  TestFolder temp;
+  AtomicFile folder(temp.path());
+  EXPECT_LT(folder.Open(), 0);
+  EXPECT_EQ(folder.OpenError(), "it is a folder, not a file");
 }
 
 }  // namespace

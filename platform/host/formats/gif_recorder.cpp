@@ -333,7 +333,7 @@ bool GifRecorder::Open(const Picture& first) {
   // Opened here rather than by giflib, which creates files readable by their owner only.
   const int fd = file_->target.Open();
   if (fd < 0) {
-    error_ = std::string("cannot write ") + path_ + ": " + std::strerror(errno);
+    error_ = std::string("cannot write ") + path_ + ": " + file_->target.OpenError();
     failed_ = true;
     return false;
   }

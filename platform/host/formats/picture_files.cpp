@@ -139,7 +139,7 @@ namespace {
 bool WriteWhole(const std::filesystem::path& path, bool replace, const std::function<void(std::FILE*)>& write) {
   AtomicFile target(path);
   const int fd = target.Open();
-  if (fd < 0) throw WriteError(path, std::strerror(errno));
+  if (fd < 0) throw WriteError(path, target.OpenError().c_str());
   File file(fdopen(fd, "wb"));
   if (!file) {
     const int error = errno;

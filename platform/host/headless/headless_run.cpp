@@ -16,10 +16,10 @@ HeadlessRun RunHeadless(const char* name, const char* data_folder,
   std::ostringstream out;
   std::ostringstream err;
   Options options;
-  if (auto status = CheckOptions(static_cast<int>(argv.size()), argv.data(), name, options, out, err)) {
+  const std::string data = DataFolderOfRun(name, data_folder);
+  if (auto status = CheckOptions(static_cast<int>(argv.size()), argv.data(), name, options, out, err, {}, data)) {
     result.exit_status = *status;
   } else {
-    const std::string data = DataFolderOfRun(name, data_folder);
     PictureOutputs outputs(options, /*keep=*/true);
     result.exit_status = RunHeadlessSession(outputs, options, name, data, run, err, between_steps);
     result.dump = outputs.dump();

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/host/options/outside_text.h"
+
 namespace platform::host {
 
 namespace {
@@ -32,7 +34,7 @@ std::optional<ScriptToken> ParseSingleToken(std::string_view text, std::string& 
   if (text.starts_with("wait:")) {
     auto count = ParseCount(text.substr(5));
     if (!count) {
-      error = "bad count in key script token '" + std::string(text) + "'";
+      error = "bad count in key script token " + Quoted(text);
       return std::nullopt;
     }
     token.kind = ScriptToken::Kind::kWait;
@@ -42,7 +44,7 @@ std::optional<ScriptToken> ParseSingleToken(std::string_view text, std::string& 
   if (text.size() > 1 && (text[0] == '+' || text[0] == '-')) {
     auto key = ParseKey(text.substr(1));
     if (!key) {
-      error = "unknown key '" + std::string(text) + "' in key script";
+      error = "unknown key " + Quoted(text) + " in key script";
       return std::nullopt;
     }
     token.kind = text[0] == '+' ? ScriptToken::Kind::kPress : ScriptToken::Kind::kRelease;
@@ -51,7 +53,7 @@ std::optional<ScriptToken> ParseSingleToken(std::string_view text, std::string& 
   }
   auto key = ParseKey(text);
   if (!key) {
-    error = "unknown key '" + std::string(text) + "' in key script";
+    error = "unknown key " + Quoted(text) + " in key script";
     return std::nullopt;
   }
   token.key = *key;
@@ -68,12 +70,12 @@ std::optional<ScriptToken> ParseToken(std::string_view text, std::string& error)
     if (star == std::string_view::npos || star == 0 || star + 1 >= inner.size()) break;
     auto count = ParseCount(inner.substr(star + 1));
     if (!count) {
-      error = "bad count in key script token '" + std::string(text) + "'";
+      error = "bad count in key script token " + Quoted(text);
       return std::nullopt;
     }
     times *= *count;
     if (times > kMaxCount) {
-      error = "count too large in key script token '" + std::string(text) + "'";
+      error = "count too large in key script token " + Quoted(text);
       return std::nullopt;
     }
     inner = inner.substr(0, star);
@@ -82,7 +84,7 @@ std::optional<ScriptToken> ParseToken(std::string_view text, std::string& error)
   if (!token) return std::nullopt;
   uint64_t total = uint64_t{token->count} * times;
   if (total > kMaxCount) {
-    error = "count too large in key script token '" + std::string(text) + "'";
+    error = "count too large in key script token " + Quoted(text);
     return std::nullopt;
   }
   token->count = static_cast<uint32_t>(total);

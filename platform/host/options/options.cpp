@@ -1,5 +1,6 @@
 #include "platform/host/options/options.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <tuple>
 
+#include "platform/host/formats/atomic_file.h"
+#include "platform/host/formats/page_dumps.h"
 #include "platform/host/options/key_script.h"
+#include "platform/host/options/outside_text.h"
 
 namespace platform::host {
 
@@ -78,9 +83,9 @@ bool IsFolder(const std::string& path) {
 
 // Why new files cannot be made in the folder, "" when they can.
 std::string FolderError(const std::filesystem::path& folder) {
-  if (!IsFolder(folder.string())) return "no such folder '" + folder.string() + "'";
+  if (!IsFolder(folder.string())) return "no such folder " + Quoted(folder.string());
   if (access(folder.c_str(), W_OK | X_OK) != 0)
-    return "cannot write in the folder '" + folder.string() + "': " + std::strerror(errno);
+    return "cannot write in the folder " + Quoted(folder.string()) + ": " + std::strerror(errno);
   return "";
 }
 
@@ -90,19 +95,28 @@ std::filesystem::path FolderOf(std::filesystem::path path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// "'/tmp/f' is a FIFO, not a file" for what an output is never written into
+// (formats/atomic_file.h), "" for a plain file, a character device or nothing.
+std::string NotAFileError(const std::filesystem::path& path, std::filesystem::file_type type) {
+  const char* kind = NotWrittenInto(type);
+  return kind ? Quoted(path.string()) + " is " + kind + ", not a file" : "";
+}
+
 // Why an output file cannot be written at `path` (its folder missing or not
-// writable, a folder of that name, a file there that may not be written),
-// "" when it can. A file there is replaced in the folder it lies in, the link
-// to it followed; a device or a pipe (/dev/null) is written into. Nothing is
-// made: the outputs are written at the end.
+// writable, a folder, a FIFO, a socket or a block device there, a file there
+// that may not be written), "" when it can. A file there is replaced in the
+// folder it lies in, the link to it followed; a character device (/dev/null)
+// is written into without blocking. Nothing is made: the outputs are written
+// at the end.
 std::string OutputFileError(const std::string& path) {
-  if (std::filesystem::path(path).filename().empty()) return "'" + path + "' names a folder";
+  if (std::filesystem::path(path).filename().empty()) return Quoted(path) + " names a folder";
   std::error_code ec;
   std::filesystem::path file = path;
   const std::filesystem::file_status status = std::filesystem::status(file, ec);
-  if (std::filesystem::is_directory(status)) return "'" + path + "' is a folder";
+  if (std::filesystem::is_directory(status)) return Quoted(path) + " is a folder";
+  if (std::string error = NotAFileError(path, status.type()); !error.empty()) return error;
   if (std::filesystem::exists(status)) {
-    if (access(path.c_str(), W_OK) != 0) return "cannot write '" + path + "': " + std::strerror(errno);
+    if (access(path.c_str(), W_OK) != 0) return "cannot write " + Quoted(path) + ": " + std::strerror(errno);
     if (!std::filesystem::is_regular_file(status)) return "";
     std::filesystem::path linked = std::filesystem::canonical(file, ec);
     if (!ec) file = linked;
@@ -110,16 +124,123 @@ std::string OutputFileError(const std::string& path) {
   return FolderError(FolderOf(file));
 }
 
-// The same for an output folder (--shots, --dump-pages): one that is there,
-// or one that the run can make (in a folder that is there: none above it is made).
-std::string OutputFolderError(const std::string& path) {
+// The names of the files --shots writes: "000.png", "000.raw", "1000.png", ...
+bool IsShotName(std::string_view name) {
+  const std::size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
+  if (digits < 3) return false;
+  name.remove_prefix(digits);
+  return name == ".png" || name == ".raw";
+}
+
+// How an output folder treats the files of its names already there.
+enum class FolderFiles {
+  kReplaced,  // --shots: each replaced as an output file is, a link followed
+  kRemoved,   // --dump-pages: all removed first, a link as a link (page_dumps.h)
+};
+
+// The files of the folder's names already there, if it can be read.
+std::vector<std::filesystem::path> FilesOfNames(const std::filesystem::path& folder, FolderFiles files,
+                                                std::error_code& ec) {
+  std::vector<std::filesystem::path> found;
+  const auto named = files == FolderFiles::kRemoved ? IsPageDumpName : IsShotName;
+  for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+    if (named(entry->path().filename().string())) found.push_back(entry->path());
+  }
+  return found;
+}
+
+// The same as OutputFileError for an output folder (--shots, --dump-pages):
+// one that is there, or one that the run can make (in a folder that is
+// there: none above it is made). A file of the folder's names there that
+// would not be written (a FIFO, a socket, a folder) makes it one that cannot.
+std::string OutputFolderError(const std::string& path, FolderFiles files) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (std::filesystem::exists(status)) {
-    if (!std::filesystem::is_directory(status)) return "'" + path + "' is not a folder";
-    return FolderError(path);
+  if (!std::filesystem::exists(status)) return FolderError(FolderOf(path));
+  if (!std::filesystem::is_directory(status)) return Quoted(path) + " is not a folder";
+  if (std::string error = FolderError(path); !error.empty()) return error;
+  const std::vector<std::filesystem::path> found = FilesOfNames(path, files, ec);
+  if (ec) {
+    // --dump-pages lists the folder to remove an earlier run's pages; --shots only writes.
+    if (files == FolderFiles::kRemoved) return "cannot read the folder " + Quoted(path) + ": " + ec.message();
+    return "";
   }
-  return FolderError(FolderOf(path));
+  for (const std::filesystem::path& file : found) {
+    const std::filesystem::file_status there =
+        files == FolderFiles::kRemoved ? std::filesystem::symlink_status(file, ec) : std::filesystem::status(file, ec);
+    if (std::string error = NotAFileError(file, there.type()); !error.empty()) return error;
+  }
+  return "";
+}
+
+// A file's identity: its device and inode.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const std::filesystem::path& path, bool follow_link = true) {
+  struct stat status {};
+  if ((follow_link ? stat(path.c_str(), &status) : lstat(path.c_str(), &status)) != 0) return std::nullopt;
+  return FileId{status.st_dev, status.st_ino};
+}
+
+// What the run reads, which no output may write over or remove: the saved
+// run it replays and the folders its files come from.
+struct RunInputs {
+  std::string replay;
+  std::optional<FileId> replay_id;
+  std::vector<std::pair<FileId, std::string>> folders;  // each with its words: "the --data folder 'x'"
+};
+
+RunInputs InputsOf(const Options& options, const std::string& data_folder) {
+  RunInputs inputs;
+  inputs.replay = options.replay;
+  if (!options.replay.empty()) inputs.replay_id = IdOf(options.replay);
+  const auto add_folder = [&](const std::string& folder, const std::string& words) {
+    if (auto id = IdOf(folder)) inputs.folders.emplace_back(*id, words + " " + Quoted(folder));
+  };
+  for (const auto& [letter, folder] : options.drives) add_folder(folder, "the --drive folder");
+  if (!options.data.empty()) add_folder(options.data, "the --data folder");
+  if (!data_folder.empty()) add_folder(data_folder, "the program's data folder");
+  return inputs;
+}
+
+// Why an output at `file` would write over or remove an input of the run,
+// "" when it would not: it is the replayed file, or a file already in an
+// input folder or a folder below it. The same file is the same device and
+// inode; a file not there is the replayed one if their paths are the same
+// once made absolute, links and "..", "." resolved. With `follow_link` a link
+// at `file` stands for the file it names (an output file replaces that one).
+std::string InputError(const std::filesystem::path& file, bool follow_link, const RunInputs& inputs) {
+  std::error_code ec;
+  const std::optional<FileId> id = IdOf(file, follow_link);
+  if (!inputs.replay.empty()) {
+    bool same = false;
+    if (id && inputs.replay_id) {
+      same = *id == *inputs.replay_id;
+    } else if (!id && !inputs.replay_id) {
+      std::error_code replay_ec;
+      const std::filesystem::path output = std::filesystem::weakly_canonical(file, ec);
+      const std::filesystem::path replay = std::filesystem::weakly_canonical(inputs.replay, replay_ec);
+      same = !ec && !replay_ec && output == replay;
+    }
+    if (same) return Quoted(file.string()) + " is the --replay file, an input of the run";
+  }
+  if (!id || inputs.folders.empty()) return "";
+  std::filesystem::path folder = follow_link ? std::filesystem::canonical(file, ec).parent_path()
+                                             : std::filesystem::canonical(FolderOf(file), ec);
+  if (ec) return "";
+  for (;;) {
+    if (const std::optional<FileId> folder_id = IdOf(folder)) {
+      for (const auto& [input, words] : inputs.folders) {
+        if (*folder_id == input) return Quoted(file.string()) + " lies in " + words + ", an input of the run";
+      }
+    }
+    if (folder == folder.parent_path() || folder.empty()) return "";
+    folder = folder.parent_path();
+  }
 }
 
 // What each option does with its value.
@@ -142,10 +263,10 @@ bool TakeOutputFile(const std::string& value, Options& options, std::string& rea
   return reason.empty();
 }
 
-template <std::string Options::*folder>
+template <std::string Options::*folder, FolderFiles files>
 bool TakeOutputFolder(const std::string& value, Options& options, std::string& reason) {
   options.*folder = value;
-  reason = OutputFolderError(value);
+  reason = OutputFolderError(value, files);
   return reason.empty();
 }
 
@@ -157,7 +278,7 @@ bool TakeReplay(const std::string& value, Options& options, std::string&) {
 bool TakeTime(const std::string& value, Options& options, std::string& reason) {
   double seconds = 0;
   if (!ParseSeconds(value, seconds)) {
-    reason = "bad number '" + value + "' (seconds from 0 to below 86400)";
+    reason = "bad number " + Quoted(value) + " (seconds from 0 to below 86400)";
     return false;
   }
   options.time = seconds;
@@ -166,14 +287,14 @@ bool TakeTime(const std::string& value, Options& options, std::string& reason) {
 
 bool TakeScale(const std::string& value, Options& options, std::string& reason) {
   if (ParseScale(value, options.scale)) return true;
-  reason = "bad number '" + value + "' (a whole number from 1 to 16)";
+  reason = "bad number " + Quoted(value) + " (a whole number from 1 to 16)";
   return false;
 }
 
 bool TakeSpeed(const std::string& value, Options& options, std::string& reason) {
   options.speed_given = true;
   if (ParseSpeed(value, options.speed)) return true;
-  reason = "bad value '" + value + "' (a number from 0.001 to 1000, or max)";
+  reason = "bad value " + Quoted(value) + " (a number from 0.001 to 1000, or max)";
   return false;
 }
 
@@ -181,19 +302,19 @@ bool TakeMachine(const std::string& value, Options& options, std::string& reason
   options.machine = FindPeriodMachine(value);
   options.machine_given = true;
   if (options.machine) return true;
-  reason = "unknown machine '" + value + "' (" + MachineNames() + ")";
+  reason = "unknown machine " + Quoted(value) + " (" + MachineNames() + ")";
   return false;
 }
 
 // L=DIR: the drive letter upper-cased, the folder one that is there.
 bool TakeDrive(const std::string& value, Options& options, std::string& reason) {
   if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
-    reason = "expected L=DIR, got '" + value + "'";
+    reason = "expected L=DIR, got " + Quoted(value);
     return false;
   }
   std::string folder = value.substr(2);
   if (!IsFolder(folder)) {
-    reason = "no such folder '" + folder + "'";
+    reason = "no such folder " + Quoted(folder);
     return false;
   }
   options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), folder);
@@ -203,7 +324,7 @@ bool TakeDrive(const std::string& value, Options& options, std::string& reason) 
 bool TakeDataFolder(const std::string& value, Options& options, std::string& reason) {
   options.data = value;
   if (IsFolder(value)) return true;
-  reason = "no such folder '" + value + "'";
+  reason = "no such folder " + Quoted(value);
   return false;
 }
 
@@ -227,7 +348,7 @@ bool ReadOption(int argc, const char* const* argv, int& i, Options& options, std
   }
   const OptionSpec* option = FindOption(name);
   if (!option) {
-    error = "unknown option '" + std::string(arg) + "'";
+    error = "unknown option " + Quoted(arg);
     return false;
   }
   std::string value;
@@ -259,6 +380,34 @@ std::string ConflictError(const Options& options) {
   if (!options.replay.empty()) {
     if (!options.keys.empty()) return "--replay and --keys exclude each other";
     if (!options.save_run.empty()) return "--replay and --save-run exclude each other";
+    // The replay's timer starts where the kept run's did.
+    if (options.time) return "--replay and --time exclude each other";
+  }
+  return "";
+}
+
+// An output that would write over or remove what the run reads, "" when there
+// is none: "--dump: 'run.txt' is the --replay file, an input of the run".
+std::string OutputOverInputError(const Options& options, const std::string& data_folder) {
+  const RunInputs inputs = InputsOf(options, data_folder);
+  if (inputs.replay.empty() && inputs.folders.empty()) return "";
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--shot", &options.shot}, {"--dump", &options.dump}, {"--record", &options.record},
+      {"--save-run", &options.save_run}};
+  for (const auto& [name, file] : files) {
+    if (file->empty()) continue;
+    if (std::string error = InputError(*file, true, inputs); !error.empty()) return std::string(name) + ": " + error;
+  }
+  const std::tuple<const char*, const std::string*, FolderFiles> folders[] = {
+      {"--shots", &options.shots, FolderFiles::kReplaced},
+      {"--dump-pages", &options.dump_pages, FolderFiles::kRemoved}};
+  for (const auto& [name, folder, kind] : folders) {
+    if (folder->empty()) continue;
+    std::error_code ec;
+    for (const std::filesystem::path& file : FilesOfNames(*folder, kind, ec)) {
+      if (std::string error = InputError(file, kind == FolderFiles::kReplaced, inputs); !error.empty())
+        return std::string(name) + ": " + error;
+    }
   }
   return "";
 }
@@ -319,14 +468,15 @@ std::span<const OptionSpec> OptionTable() {
        .usage = "at the end, write the raw picture last shown"},
       {.name = "--dump-pages",
        .value = "DIR",
-       .take = TakeOutputFolder<&Options::dump_pages>,
+       .take = TakeOutputFolder<&Options::dump_pages, FolderFiles::kRemoved>,
        .usage = "at the end, write each page and block buffer the program\n"
                 "made, as it was let go, in the order made: DIR/01-page.raw\n"
                 "(as --dump, the palette of the end), DIR/02-blocks.raw\n"
-                "(65536 bytes), ..."},
+                "(65536 bytes), ...; files of those names already in DIR (an\n"
+                "earlier run's) are removed first, nothing else in it"},
       {.name = "--shots",
        .value = "DIR",
-       .take = TakeOutputFolder<&Options::shots>,
+       .take = TakeOutputFolder<&Options::shots, FolderFiles::kReplaced>,
        .usage = "also write DIR/000.png and DIR/000.raw, 001, ... at every wait\n"
                 "for a key, and at the end"},
       {.name = "--time",
@@ -350,8 +500,9 @@ std::span<const OptionSpec> OptionTable() {
       {.name = "--replay",
        .value = "FILE",
        .take = TakeReplay,
-       .usage = "play a run saved by --save-run or Ctrl+F6 back exactly, its keys\n"
-                "and times (and machine and speed) from the file alone"},
+       .usage = "play a run saved by --save-run or Ctrl+F6 back exactly, its\n"
+                "keys and times (and machine and speed) from the file alone;\n"
+                "not with --keys, --save-run or --time"},
       {.name = "--speed",
        .value = "N",
        .take = TakeSpeed,
@@ -380,12 +531,14 @@ std::span<const OptionSpec> OptionTable() {
   return table;
 }
 
-std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error,
+                                    const std::string& data_folder) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     if (!ReadOption(argc, argv, i, options, error)) return std::nullopt;
   }
   error = ConflictError(options);
+  if (error.empty()) error = OutputOverInputError(options, data_folder);
   if (!error.empty()) return std::nullopt;
   return options;
 }

@@ -59,9 +59,14 @@ std::optional<double> ParseSpeedValue(std::string_view text);
 // The options, in the order of the usage text.
 std::span<const OptionSpec> OptionTable();
 
-// Parses argv[1..]; on an unknown option, a missing value or a bad number
-// returns nothing and sets `error` to a one-line reason.
-std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+// Parses argv[1..]; on an unknown option, a missing value, a bad number, an
+// output place that cannot be written or options that exclude each other
+// returns nothing and sets `error` to a one-line reason, outside text in it
+// quoted (outside_text.h). An output that would write over or remove what the
+// run reads is one that cannot be written: the --replay file, or a file
+// already in a --drive or --data folder or in `data_folder`, the program's.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error,
+                                    const std::string& data_folder = "");
 
 // What a program's keys do, a "key: what it does" text each (its record's KEYS).
 using ProgramKeys = std::span<const std::string_view>;

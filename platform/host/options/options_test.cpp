@@ -1,6 +1,7 @@
 #include "platform/host/options/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,10 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<Options> Parse(std::vector<std::string> args, std::string& error) {
+std::optional<Options> Parse(std::vector<std::string> args, std::string& error, const std::string& data_folder = "") {
   std::vector<const char*> argv{"prog"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
-  return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+  return ParseOptions(static_cast<int>(argv.size()), argv.data(), error, data_folder);
 }
 
 TEST(OptionsTest, ParsesEachOption) {
@@ -130,12 +131,148 @@ TEST(OptionsTest, RejectsBadOptionsWithAReason) {
       {{"--headless=1"}, "--headless takes no value"},
       {{"--window", "--fullscreen"}, "--window and --fullscreen exclude each other"},
       {{"--headless", "--window"}, "--headless and --window exclude each other"},
+      {{"--replay", "run.txt", "--time", "5"}, "--replay and --time exclude each other"},
+      {{"--time=0", "--replay=run.txt"}, "--replay and --time exclude each other"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, error)) << c.args[0];
     EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.args[0] << " -> " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// No output can hold a run up: a FIFO where an output file goes, or at one of
+// an output folder's names, is a bad option; a character device is not.
+TEST(OptionsTest, AFifoIsNoOutputPlace) {
+  TestFolder temp;
+  const fs::path fifo = temp.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path pages = temp.path() / "pages";
+  const fs::path shots = temp.path() / "shots";
+  const fs::path links = temp.path() / "links";
+  for (const fs::path& folder : {pages, shots, links}) fs::create_directory(folder);
+  ASSERT_EQ(mkfifo((pages / "01-page.raw").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((shots / "000.png").c_str(), 0600), 0);
+  fs::create_symlink(fifo, links / "02-blocks.raw");  // --dump-pages removes a link as a link
+  fs::create_symlink(fifo, links / "001.raw");        // --shots would write into what it names
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // "" when taken
+  };
+  const std::string quoted = "'" + fifo.string() + "'";
+  const Case cases[] = {
+      {{"--shot", fifo}, "--shot: " + quoted + " is a FIFO, not a file"},
+      {{"--dump", fifo}, "--dump: " + quoted + " is a FIFO, not a file"},
+      {{"--record", fifo}, "--record: " + quoted + " is a FIFO, not a file"},
+      {{"--save-run", fifo}, "--save-run: " + quoted + " is a FIFO, not a file"},
+      {{"--dump-pages", pages}, "--dump-pages: '" + (pages / "01-page.raw").string() + "' is a FIFO, not a file"},
+      {{"--shots", shots}, "--shots: '" + (shots / "000.png").string() + "' is a FIFO, not a file"},
+      {{"--shots", links}, "--shots: '" + (links / "001.raw").string() + "' is a FIFO, not a file"},
+      {{"--dump-pages", links}, ""},
+      {{"--shots", pages}, ""},  // names of another output
+      {{"--dump-pages", shots}, ""},
+      {{"--dump", "/dev/null", "--shot", "/dev/null", "--save-run", "/dev/null"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const bool taken = Parse(c.args, error).has_value();
+    EXPECT_EQ(taken, c.error.empty()) << c.args[0] << " " << c.args[1] << ": " << error;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// An output that would replace or remove what the run reads is a bad option:
+// the saved run it replays (however named), a file already in a folder its
+// files come from; a new file there, or one beside them, is an output as any.
+TEST(OptionsTest, AnOutputNeverReplacesAnInputOfTheRun) {
+  TestFolder temp;
+  const fs::path root = temp.path();
+  const fs::path run = root / "run.txt";
+  std::ofstream(run) << "kept run\n";
+  fs::create_hard_link(run, root / "hard.txt");
+  fs::create_symlink(run, root / "link.txt");
+  const fs::path drive = root / "drive";
+  fs::create_directories(drive / "sub");
+  std::ofstream(drive / "sub" / "TEST.BMP") << "input";
+  std::ofstream(drive / "01-page.raw") << "input";
+  std::ofstream(drive / "000.png") << "input";
+  fs::create_directory(root / "program");
+  std::ofstream(root / "program" / "Map.dat") << "input";
+  const std::string dir = drive.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // "" when taken
+  };
+  const auto q = [](const fs::path& path) { return "'" + path.string() + "'"; };
+  const std::string replayed = " is the --replay file, an input of the run";
+  const std::string in_drive = " lies in the --drive folder " + q(drive) + ", an input of the run";
+  const fs::path above = drive / ".." / "run.txt";
+  const fs::path gone = drive / ".." / "gone.txt";
+  const fs::path bitmap = drive / "sub" / "TEST.BMP";
+  const fs::path map = root / "program" / "Map.dat";
+  const Case cases[] = {
+      {{"--replay", run, "--dump", run}, "--dump: " + q(run) + replayed},
+      {{"--replay", run, "--shot", above}, "--shot: " + q(above) + replayed},
+      {{"--replay", run, "--record", root / "hard.txt"}, "--record: " + q(root / "hard.txt") + replayed},
+      {{"--replay", root / "link.txt", "--dump", run}, "--dump: " + q(run) + replayed},
+      {{"--replay", run, "--dump", root / "link.txt"}, "--dump: " + q(root / "link.txt") + replayed},
+      {{"--replay", root / "gone.txt", "--dump", gone}, "--dump: " + q(gone) + replayed},
+      {{"--replay", run, "--dump", root / "other.raw"}, ""},
+      {{"--drive", "E=" + dir, "--dump", bitmap}, "--dump: " + q(bitmap) + in_drive},
+      {{"--drive", "E=" + dir, "--shot", drive / "new.png"}, ""},
+      {{"--drive", "E=" + dir, "--dump-pages", drive}, "--dump-pages: " + q(drive / "01-page.raw") + in_drive},
+      {{"--drive", "E=" + dir, "--shots", dir + "/"}, "--shots: " + q(dir + "/000.png") + in_drive},
+      {{"--data", dir, "--dump", bitmap},
+       "--dump: " + q(bitmap) + " lies in the --data folder " + q(drive) + ", an input of the run"},
+      {{"--drive", "E=" + (drive / "sub").string(), "--dump-pages", drive}, ""},  // the folder above: not read
+      {{"--dump", map},
+       "--dump: " + q(map) + " lies in the program's data folder " + q(root / "program") + ", an input of the run"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const bool taken = Parse(c.args, error, (root / "program").string()).has_value();
+    EXPECT_EQ(taken, c.error.empty()) << c.args[0] << " " << c.args[1] << ": " << error;
+    EXPECT_EQ(error, c.error);
+  }
+  std::ifstream kept(run);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept run\n");
+}
+
+// Outside text in an option's error is quoted as outside_text.h shows it: a
+// value of any length gives a short line, and control characters and
+// newlines in it are shown escaped, so the line stays one line.
+TEST(OptionsTest, ErrorsQuoteOutsideTextShortAndEscaped) {
+  const std::string long_value(100000, 'x');
+  const std::string hostile = "a\x1b]0;title\x07\nb";
+  const std::string shown = "a\\e]0;title\\x07\\nb";
+  struct Case {
+    std::vector<std::string> args;
+    std::string starts;  // the error starts with it
+  };
+  const Case cases[] = {
+      {{"--machine", long_value}, "--machine: unknown machine '" + std::string(100, 'x') + "...' ("},
+      {{"--machine", hostile}, "--machine: unknown machine '" + shown + "' ("},
+      {{"--" + long_value}, "unknown option '--" + std::string(98, 'x') + "...'"},
+      {{"--" + hostile}, "unknown option '--" + shown + "'"},
+      {{"--time", hostile}, "--time: bad number '" + shown + "'"},
+      {{"--speed", long_value}, "--speed: bad value '" + std::string(100, 'x') + "...'"},
+      {{"--scale", hostile}, "--scale: bad number '" + shown + "'"},
+      {{"--drive", hostile}, "--drive: expected L=DIR, got '" + shown + "'"},
+      {{"--drive", "D=" + hostile}, "--drive: no such folder '" + shown.substr(0) + "'"},
+      {{"--data", long_value}, "--data: no such folder '" + std::string(100, 'x') + "...'"},
+      {{"--shot", "/no/" + hostile + "/s.png"}, "--shot: no such folder '/no/" + shown + "'"},
+      {{"--keys", "a " + hostile}, "--keys: unknown key 'a\\e]0;title\\x07' in key script"},
+      {{"--keys", "x*" + long_value}, "--keys: bad count in key script token 'x*" + std::string(98, 'x') + "...'"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, error));
+    EXPECT_EQ(error.rfind(c.starts, 0), 0u) << error;
+    EXPECT_LE(error.size(), 200u) << error.substr(0, 300);
+    EXPECT_TRUE(std::none_of(error.begin(), error.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+        << error.substr(0, 300);
   }
 }
 

@@ -24,9 +24,10 @@ ProgramRun DosRun(DosProgram entry) {
 }
 
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
-                                Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys) {
+                                Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys,
+                                const std::string& data_folder) {
   std::string error;
-  auto parsed = ParseOptions(argc, argv, error);
+  auto parsed = ParseOptions(argc, argv, error, data_folder);
   if (!parsed) {
     err << program_name << ": " << error << '\n' << "Try '" << program_name << " --help' for the options.\n";
     return 2;

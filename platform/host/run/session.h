@@ -16,9 +16,11 @@ namespace platform::host {
 // Parses the options. Returns the exit status when the run ends here: 0 after
 // --help or -h (usage on `out`; 1 when it could not be written), 2 after a bad
 // option (on `err`, a line with the reason and one pointing to --help). The
-// usage text lists `keys`, the program's, and the window's.
+// usage text lists `keys`, the program's, and the window's. `data_folder`
+// is the program's (DataFolderOfRun), whose files no output may replace.
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
-                                Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys = {});
+                                Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys = {},
+                                const std::string& data_folder = "");
 
 // With --replay, reads the saved run and takes its machine, speed and start
 // into `options`. Returns the exit status when the run ends here: 1 after a
