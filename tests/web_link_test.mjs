@@ -5,7 +5,8 @@
 // address can carry: Chromium stalls on a fragment of a few MB, so the page's
 // own run is handed it), one holding a NUL, a replay with a timer start and a
 // run whose event lies past the clock's end are refused with one line and no
-// run; machine= with replay= replays on that machine; and every saved run of
+// run; machine= with replay= replays on that machine; a run of its header
+// alone ends its replay within 2 s; and every saved run of
 // the fuzz corpus opened as a link ends with a status (refused or ended) or
 // its replay's end, the page answering throughout.
 // Usage: node web_link_test.mjs BROWSER URL BIN_DIR WORK_DIR SOURCE_DIR
@@ -148,6 +149,16 @@ if (!onOther.replay.startsWith("replay") || onOther.machine !== "386sx-16") {
   fail(`a replay with machine=386sx-16: "${onOther.replay}" on ${onOther.machine} (${onOther.error})`);
 }
 console.log("  machine=386sx-16 with replay= replays the run of the 486dx2-66 on the 386sx-16");
+
+// A run of its header alone, for programs that animate and one that waits:
+// the replay ends within 2 s, where its kept input ends, and the page holds there.
+for (const name of ["mazewalk", "tile_glide", "flipbook", "dimmer"]) {
+  const only = `pagedemos-run 1\nprogram ${name}\nmachine 486dx2-66\nspeed 1\nstart 0\n`;
+  await openWatched(replayLink(name, only), settled, `${name}'s header alone`, 2);
+  const { status, replay } = await evaluate(outcome);
+  if (replay !== "replay ended" && status !== "0") fail(`${name}'s header alone: "${replay}", status ${status}`);
+  console.log(`  ${name}'s header alone as a link: ${replay || `status ${status}`}`);
+}
 
 // The saved-run fuzz corpus, each file a link to the program it names (probe
 // where it names none of the page's): each ends with a status or its replay's
