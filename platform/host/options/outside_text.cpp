@@ -1,5 +1,6 @@
 #include "platform/host/options/outside_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -57,19 +58,21 @@ std::string Escaped(uint8_t byte) {
 
 std::string OutsideText(std::string_view text, std::size_t limit) {
   std::string shown;
-  std::size_t characters = 0;
+  std::size_t characters = 0;  // as shown: an escape counts as its characters
   std::size_t at = 0;
-  for (; at < text.size() && characters < limit; ++characters) {
-    if (const std::size_t length = PrintableLength(text, at)) {
-      if (text[at] == '\\')
-        shown += "\\\\";
-      else
-        shown.append(text, at, length);
-      at += length;
-    } else {
-      shown += Escaped(static_cast<uint8_t>(text[at]));
-      ++at;
-    }
+  while (at < text.size()) {
+    const std::size_t length = PrintableLength(text, at);
+    const std::string escape = length == 0 ? Escaped(static_cast<uint8_t>(text[at]))
+                               : text[at] == '\\' ? "\\\\"
+                                                   : "";
+    const std::size_t width = escape.empty() ? 1 : escape.size();
+    if (characters + width > limit) break;
+    if (escape.empty())
+      shown.append(text, at, length);
+    else
+      shown += escape;
+    characters += width;
+    at += std::max<std::size_t>(length, 1);  // an escaped byte is one
   }
   if (at < text.size()) shown += "...";
   return shown;

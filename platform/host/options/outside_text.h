@@ -1,5 +1,5 @@
 // Text from outside the program (a file's line, an option's value, a name in a
-// saved run) as an error line quotes it: at most `limit` characters, control
+// saved run) as an error line quotes it: at most `limit` characters as shown, control
 // characters, newlines and bytes that are not UTF-8 shown escaped (\n, \t,
 // \e, \x00), so that the line stays one line and never drives the terminal.
 #pragma once

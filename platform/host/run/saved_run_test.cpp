@@ -172,6 +172,11 @@ TEST(SavedRunTest, ABadFileIsOneLineNamingItsLine) {
       {header + "0.5 key \x1b]0;title\x07\n", "line 6: unknown key '\\e]0;title\\x07'"},
       {header + "0.5 key \xc2\x9b\xff\xc3\xbc\n", "line 6: unknown key '\\xc2\\x9b\\xff\xc3\xbc'"},
       {header + "x" + std::string(300, 'y') + "\n", "line 6: unknown line 'x" + std::string(99, 'y') + "...'"},
+      [&] {  // escapes count as they are shown: 25 of four characters fill the 100
+        std::string shown;
+        for (int i = 0; i < 25; ++i) shown += "\\x94";
+        return Case{header + "0.5 key " + std::string(120, '\x94') + "\n", "line 6: unknown key '" + shown + "...'"};
+      }(),
       {"pagedemos-run " + std::string(200, '9') + "\n",
        "line 1: version " + std::string(100, '9') + "... of saved runs is not known (this program reads 1)"},
       {std::string(kMaxSavedRunBytes + 1, '#'), "the run is longer than 16 MiB"},
