@@ -39,6 +39,7 @@ endfunction()
 #                 (made for the tests only: never offered nor installed)
 #   KIND          dos, windows (its main is the host's), or other
 #   GALLERY       the gallery's line of what it shows, in the system font's characters
+#                 (the README's table of programs shows it too)
 #   KEYS          what its keys do: a "key: what it does" text each, for help screens
 #   PREVIEW       the key script of the gallery's recorded preview. Keys that
 #                 a program reads without waiting are spaced by a few empty reads
@@ -46,7 +47,7 @@ endfunction()
 #                 recording moves at about the pace of a held key; a program that
 #                 leaves its picture at Escape gets a script that stops before it
 #                 (the run ends when the script is used up, on the last picture).
-#   PICTURE       the key script of the README's picture (scripts/pictures)
+#   PICTURE       the key script of its picture in docs/pictures.md (scripts/pictures)
 #   ENTRY, HEADER, LIBS, DATA   how the browser build calls it and the data folder it comes with
 set(PAGEDEMOS_PROGRAM_FIELDS ROLE KIND GALLERY KEYS PREVIEW PICTURE ENTRY HEADER LIBS DATA)
 

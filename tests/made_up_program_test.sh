@@ -1,11 +1,14 @@
 #!/bin/bash
-# A made-up program added to the collection (tests/made_up_program, with
-# -DPAGEDEMOS_EXTRA_PROGRAMS) reaches everything the list of programs feeds,
-# in builds of its own: the build's list file after the collection's
-# programs, the gallery's catalogue (compiled), the gallery's preview of it
-# and, where emscripten is found, the browser build's module (its generated
-# tables compiled) with the page's list. A bad record stops the configure
-# with a line that says what is wrong.
+# A made-up program added to the collection (tests/made_up_program, its
+# folder and one CMake call, with -DPAGEDEMOS_EXTRA_PROGRAMS) reaches
+# everything the list of programs feeds, in builds of its own: the build's
+# list file after the collection's programs, the gallery's catalogue
+# (compiled), the gallery's preview of it, the web test's cases and, where
+# emscripten is found, the browser build's module (its generated tables
+# compiled) with the page's list. What is written by hand is held against
+# the list: the README's check prints the program's row to add and names the
+# count to change, the pictures page's check prints its section. A bad record
+# stops the configure with a line that says what is wrong.
 # Usage: made_up_program_test.sh SOURCE_DIR CMAKE MAKE_PROGRAM
 set -u
 source_dir=$1
@@ -67,6 +70,33 @@ expect_in "$catalogue" "Esc: ends too" "the gallery's catalogue"
 grep -q -- "made_up --headless --keys enter --record .*share/pagedemos/gallery/made_up.gif" "$native/build.ninja" ||
   fail "the gallery has no preview of made_up recorded by its key script"
 echo "  the native build: made_up in the list, the gallery's catalogue and its previews"
+
+"$source_dir/tests/web_test.sh" --cases "$list" >"$work/cases" || fail "the web test lists no cases"
+grep -qxF "made_up|wait:3|" "$work/cases" || fail "the web test has no case of made_up with its picture keys"
+grep -qxF "mazewalk|w*3 d*5|" "$work/cases" || fail "the web test lost mazewalk's case"
+echo "  the web test: a case of made_up, its picture keys"
+
+# The README and the pictures page are held against the list; their checks
+# name the lines to add.
+count=$(listed_programs "$list" demo | wc -l)
+row='| `made_up` | '"$line"' | any key: ends; Esc: ends too |'
+if "$source_dir/tests/readme_programs_test.sh" "$list" "$source_dir/README.md" "$source_dir/docs" >"$work/readme.log"; then
+  fail "the README's check passed without a row for made_up"
+fi
+expect_in "$work/readme.log" "has no row for made_up" "the README's check"
+expect_in "$work/readme.log" "add this line after the row of blank:" "the README's check"
+grep -qxF -- "$row" "$work/readme.log" || { cat "$work/readme.log"; fail "the README's check does not print the row: $row"; }
+expect_in "$work/readme.log" "README.md line 3 says \"Thirteen small graphics demonstration programs\"; the records (cmake/Programs.cmake) hold $count programs" "the README's check"
+[ "$(grep -c FAILED "$work/readme.log")" = 2 ] || { cat "$work/readme.log"; fail "the README's check names more than made_up's row and the count"; }
+if "$source_dir/scripts/pictures" --programs "$list" --docs 2>"$work/pictures.log"; then
+  fail "the pictures page's check passed without made_up"
+fi
+expect_in "$work/pictures.log" "lacks the picture of made_up" "the pictures page's check"
+expect_in "$work/pictures.log" "![made_up](pictures/made_up.png)" "the pictures page's check"
+grep -qxF 'build/bin/made_up --headless --keys "wait:3" --shot docs/pictures/made_up.png' "$work/pictures.log" ||
+  fail "the pictures page's check does not print made_up's command"
+[ "$(grep -c "lacks the picture" "$work/pictures.log")" = 1 ] || fail "the pictures page's check names more than made_up"
+echo "  the README's check names made_up's row and the count; the pictures page's check its section"
 
 if ! command -v emcmake >/dev/null; then
   echo "  the browser build: not tried (no emcmake; Debian's emscripten has it)"

@@ -10,14 +10,55 @@
 # page (web_page_test.mjs), and the panel of the machine's insides shows what
 # the machine holds (web_insides_test.mjs). maze_window's other wall.bmp files
 # (make_bitmap_cases.py) are read alike: the page fetches them from the site.
+# The cases are every program's picture keys from the list of programs
+# (PICTURE in its record), then the table below.
 # Usage: web_test.sh BIN_DIR SITE_DIR
+#        web_test.sh --cases LIST    prints the cases for the list of programs LIST
 set -u
+source "$(dirname "$0")/../scripts/program_list.sh"
+fail() { echo "web test FAILED: $*" >&2; exit 1; }
+
+# PROGRAM|KEYS|TIME[|DATA]: at least two scripts a program, one for each phase
+# of the phased ones, walking and turning in both of maze_window's views; DATA
+# a folder of bitmap cases as the program's folder (--data).
+more_cases=(
+  "backstage||" "backstage|space|100"
+  "backstage_fast||"
+  "stamp|space|"
+  "flipbook|wait:5|"
+  "tile_hop|a s*7 d*2|"
+  "tile_glide|s*10 d*3|"
+  "mazewalk|a*7 w*2 d|"
+  "dimmer|enter|"
+  "facet_fill||"
+  "facet_outline|space|"
+  "probe|x|"
+  "blank||"
+  "maze_window|enter +up wait:20 -up +right wait:10 -right|" "maze_window|enter +left wait:40 -left space|"
+  "maze_window|tab enter +down wait:6 -down +right wait:30 -right|"
+  "maze_window|enter +up wait:20 -up||wall_rle8" "maze_window|enter +up wait:20 -up||wall_24bit"
+  "maze_window|enter||wall_empty" "maze_window|enter||wall_truncated" "maze_window|enter||wall_garbage"
+  "maze_window|enter||wall_other_file" "maze_window|enter||wall_huge"
+)
+# web_cases LIST: each program of the collection with its picture keys, in the
+# list's order, then the cases above.
+web_cases() {
+  local programs program
+  programs=$(listed_programs "$1" demo) && [ -n "$programs" ] || fail "no list of programs at $1"
+  for program in $programs; do
+    echo "$program|$(listed_field "$1" "$program" picture)|"
+  done
+  printf '%s\n' "${more_cases[@]}"
+}
+if [ "${1:-}" = --cases ]; then
+  web_cases "$2"
+  exit 0
+fi
+
 bin=$1
 site=$2
 source "$(dirname "$0")/web_support.sh"
-source "$(dirname "$0")/../scripts/program_list.sh"
 work=$web_work
-fail() { echo "web test FAILED: $*" >&2; exit 1; }
 
 browser=$(command -v chromium-headless-shell || command -v chromium) || fail "no chromium on the path"
 [ -f "$site/index.html" ] && [ -f "$site/pagedemos.wasm" ] || fail "no site in $site (scripts/web --no-serve builds it)"
@@ -47,33 +88,8 @@ page_run() {
   page_status=$(sed -n 's:.*<pre id="status">\([^<]*\)</pre>.*:\1:p' "$work/page.html")
 }
 
-# PROGRAM|KEYS|TIME[|DATA]: at least two scripts a program, one for each phase
-# of the phased ones, walking and turning in both of maze_window's views; DATA
-# a folder of bitmap cases as the program's folder (--data).
-cases=(
-  "backstage||" "backstage|space|" "backstage|space|100"
-  "backstage_fast||" "backstage_fast|space|"
-  "stamp|space|" "stamp|space space|"
-  "flipbook|wait:5|" "flipbook|wait:20|"
-  "tile_hop|d*5 s*3|" "tile_hop|a s*7 d*2|"
-  "tile_glide|d*40 s*25|" "tile_glide|s*10 d*3|"
-  "mazewalk|w*3 d*5|" "mazewalk|a*7 w*2 d|"
-  "dimmer||" "dimmer|enter|"
-  "facet_fill||" "facet_fill|space|"
-  "facet_outline||" "facet_outline|space|"
-  "probe||" "probe|x|"
-  "blank||" "blank|space|"
-  "maze_window|enter +up wait:20 -up +right wait:10 -right|" "maze_window|enter +left wait:40 -left space|"
-  "maze_window|tab enter +left wait:8 -left|" "maze_window|tab enter +down wait:6 -down +right wait:30 -right|"
-  "maze_window|enter +up wait:20 -up||wall_rle8" "maze_window|enter +up wait:20 -up||wall_24bit"
-  "maze_window|enter||wall_empty" "maze_window|enter||wall_truncated" "maze_window|enter||wall_garbage"
-  "maze_window|enter||wall_other_file" "maze_window|enter||wall_huge"
-)
-# Every program of the list has its cases here.
-programs=$(listed_programs "$(build_program_list "$bin")" demo) && [ -n "$programs" ] || fail "no list of programs"
-for program in $programs; do
-  printf '%s\n' "${cases[@]}" | grep -q "^$program|" || fail "no case of $program here"
-done
+mapfile -t cases < <(web_cases "$(build_program_list "$bin")")
+[ "${#cases[@]}" -gt 0 ] || fail "no cases"
 for entry in "${cases[@]}"; do
   IFS='|' read -r program keys time data <<<"$entry"
   args=(--headless --keys "$keys" --dump "$work/native.raw")
