@@ -8,7 +8,7 @@
 #   programs", "the 13 programs") is the number of programs of the
 #   collection; a failure names the file and line;
 # - every page of DOCS is linked from the README, and every file the README
-#   links to exists.
+#   and the pages link to exists.
 # Usage: readme_programs_test.sh LIST README DOCS
 set -u
 list=$1
@@ -95,9 +95,11 @@ done
 for page in "$docs"/*.md; do
   grep -qF "](docs/$(basename "$page"))" "$readme" || fail "$readme does not link to docs/$(basename "$page")"
 done
-for target in $(grep -o '](\(docs\|[a-z]\)[^)#]*' "$readme" | cut -c3- | sort -u); do
-  [[ $target == *://* ]] && continue
-  [ -e "$(dirname "$readme")/$target" ] || fail "$readme links to $target, which does not exist"
+for file in "$readme" "$docs"/*.md; do
+  for target in $(grep -o '](\([a-z]\)[^)#]*' "$file" | cut -c3- | sort -u); do
+    [[ $target == *://* ]] && continue
+    [ -e "$(dirname "$file")/$target" ] || fail "$file links to $target, which does not exist"
+  done
 done
 
 [ "$status" -eq 0 ] && echo "readme programs test passed ($count programs, $counts counts of them)"
