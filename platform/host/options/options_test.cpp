@@ -342,14 +342,14 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
 // An option's spelling and the name of its value ("" for a flag).
 using Spelling = std::pair<std::string, std::string>;
 
-// The options the README's table "Options of every program" lists: every
+// The options docs/options.md's table "What each option does" lists: every
 // `--name VALUE` in the first column of its rows.
-std::vector<Spelling> ReadmeOptions() {
-  std::ifstream readme(PAGEDEMOS_SOURCE_DIR "/README.md");
+std::vector<Spelling> DocumentedOptions() {
+  std::ifstream page(PAGEDEMOS_SOURCE_DIR "/docs/options.md");
   std::vector<Spelling> spellings;
   bool in_section = false;
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("## ")) in_section = line == "## Options of every program";
+  for (std::string line; std::getline(page, line);) {
+    if (line.starts_with("## ")) in_section = line == "## What each option does";
     if (!in_section || !line.starts_with("| ")) continue;
     const std::string cell = line.substr(2, line.find(" |", 1) - 2);
     for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
@@ -364,24 +364,24 @@ std::vector<Spelling> ReadmeOptions() {
   return spellings;
 }
 
-TEST(OptionsTest, TheReadmeListsTheOptionsOfTheTable) {
+TEST(OptionsTest, TheOptionsPageListsTheOptionsOfTheTable) {
   std::vector<Spelling> table;
   for (const OptionSpec& option : OptionTable()) {
     table.emplace_back(option.name, option.value);
     if (!option.alias.empty()) table.emplace_back(option.alias, option.value);
   }
   std::sort(table.begin(), table.end());
-  const std::vector<Spelling> readme = ReadmeOptions();
-  ASSERT_FALSE(readme.empty()) << "no options table in " PAGEDEMOS_SOURCE_DIR "/README.md";
-  EXPECT_EQ(readme, table);
+  const std::vector<Spelling> documented = DocumentedOptions();
+  ASSERT_FALSE(documented.empty()) << "no options table in " PAGEDEMOS_SOURCE_DIR "/docs/options.md";
+  EXPECT_EQ(documented, table);
 }
 
-// Every option the README lists starts a line of the usage text with its
+// Every option the options page lists starts a line of the usage text with its
 // value's name, and the parser knows it: a flag alone is taken, an option
 // with a value asks for one.
-TEST(OptionsTest, EveryOptionOfTheReadmeIsInTheUsageTextAndTheParser) {
+TEST(OptionsTest, EveryDocumentedOptionIsInTheUsageTextAndTheParser) {
   const std::string usage = UsageText("prog");
-  for (const auto& [name, value] : ReadmeOptions()) {
+  for (const auto& [name, value] : DocumentedOptions()) {
     SCOPED_TRACE(name);
     const OptionSpec* option = nullptr;
     for (const OptionSpec& candidate : OptionTable()) {
@@ -440,13 +440,13 @@ TEST(OptionsTest, TheUsageTextEndsWithTheProgramsKeysAndTheWindows) {
   EXPECT_EQ(UsageText("prog").find("keys of prog"), std::string::npos);  // a program without keys
 }
 
-// The README's table of the window's keys is WindowKeys(), row by row.
-TEST(OptionsTest, TheReadmeListsTheWindowsKeys) {
-  std::ifstream readme(PAGEDEMOS_SOURCE_DIR "/README.md");
+// docs/window.md's table of the window's keys is WindowKeys(), row by row.
+TEST(OptionsTest, TheWindowPageListsTheWindowsKeys) {
+  std::ifstream page(PAGEDEMOS_SOURCE_DIR "/docs/window.md");
   std::vector<std::string> rows;
   bool in_section = false;
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("## ")) in_section = line == "## In a window";
+  for (std::string line; std::getline(page, line);) {
+    if (line.starts_with("## ")) in_section = line == "## The window's own keys";
     if (!in_section || !line.starts_with("| ") || line.starts_with("| key |")) continue;
     const std::size_t bar = line.find(" | ");
     rows.push_back(line.substr(2, bar - 2) + ": " + line.substr(bar + 3, line.size() - bar - 5));
