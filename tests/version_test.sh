@@ -3,7 +3,9 @@
 # standard output, "NAME (pagedemos) VERSION" with the build's version, then
 # ", commit C" where C is the checkout's commit (when git and a checkout are
 # there), status 0 and nothing on standard error; a standard output that
-# cannot be written is status 1 and one line on standard error.
+# cannot be written is status 1 and one line on standard error. The build
+# must be of the checkout's commit, as the test command's always is: the
+# commit is read at every build, so a commit made since shows after a build.
 # Usage: version_test.sh BIN_DIR VERSION
 set -u
 bin=$1
