@@ -95,8 +95,10 @@ std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::o
   platform::host::Options options;
   std::ostringstream common_usage;
   if (auto status = platform::host::CheckOptions(argc, argv, "gallery", options, common_usage, err)) {
-    if (*status == 0) out << GalleryUsageText(keys);
-    return status;
+    if (*status != 0) return status;
+    // The gallery's own usage text, and its version line as every program's.
+    if (options.help) return platform::host::WriteAnswer(GalleryUsageText(keys), "the usage text", "gallery", out, err);
+    return platform::host::WriteAnswer(common_usage.str(), "the version", "gallery", out, err);
   }
   const std::string* given[] = {&options.shot, &options.dump, &options.dump_pages, &options.shots};
   for (std::size_t i = 0; i < std::size(given); ++i) {

@@ -39,7 +39,8 @@ std::vector<std::string> ShowingNow(std::vector<std::string> arguments, bool ful
 // --shots, which it refuses (its picture is gone when a run ends, so there is
 // nothing to write). Parses them as every program does; returns the exit
 // status when the run ends here: 0 after --help (the gallery's usage text on
-// `out`), 2 after a bad option (the reason and a pointer to --help on `err`).
+// `out`) or --version (its line on `out`), 1 when that could not be written,
+// 2 after a bad option (the reason and a pointer to --help on `err`).
 std::optional<int> CheckGalleryOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                        platform::host::ProgramKeys keys = {});
 // The usage text of the gallery: every program's, without the refused options.

@@ -242,6 +242,24 @@ TEST(GalleryOptions, TheUsageTextOffersNoPictureOutputs) {
   }
 }
 
+// --version is the gallery's line of every program's; an answer that cannot
+// be written is status 1 and a line saying so.
+TEST(GalleryOptions, TheVersionIsEveryProgramsLine) {
+  const char* version[] = {"gallery", "--version"};
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckGalleryOptions(2, version, out, err, {}), 0);
+  EXPECT_EQ(out.str(), platform::host::VersionText("gallery"));
+  EXPECT_TRUE(out.str().starts_with("gallery (pagedemos) ")) << out.str();
+  EXPECT_EQ(err.str(), "");
+  const char* help[] = {"gallery", "--help"};
+  for (const char** argv : {version, help}) {
+    std::ostringstream broken, broken_err;
+    broken.setstate(std::ios::badbit);
+    EXPECT_EQ(CheckGalleryOptions(2, argv, broken, broken_err, {}), 1) << argv[1];
+    EXPECT_TRUE(broken_err.str().starts_with("gallery: cannot write the ")) << broken_err.str();
+  }
+}
+
 // The gallery executable refuses them before it runs: nothing is recorded.
 TEST(GalleryOptions, ABadOptionRunsNothing) {
   TestFolder folder("gallery_");

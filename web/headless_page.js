@@ -2,7 +2,9 @@
 // speed comparison (?bench=NAME): what they leave is read from the page's
 // <pre> elements by the tests and scripts.
 import { callWithTexts } from "./module_text.js";
-import { base64, drawPicture, rawToRgba } from "./screen.js";
+import { rawToRgba } from "./pixels.js";
+import { base64, drawPicture } from "./screen.js";
+import { plainName, siteFolder } from "./site_folder.js";
 
 // The run gives the browser its turn now and then, so that the page keeps
 // answering during a long script; its end fills in the page.
@@ -28,23 +30,13 @@ export async function runHeadless(module, params, showPlayer) {
 // characters, control characters shown escaped, so that it stays one line.
 const shown = (text) => JSON.stringify(text.length > 100 ? `${text.slice(0, 100)}...` : text);
 
-// A plain name of a file or folder of the site: no "." or "..", no slash,
-// backslash, percent sign, colon or control character.
-const plainName = /^[A-Za-z0-9_][A-Za-z0-9._-]*$/;
-
-// The files of FOLDER of the site named in the comma-separated list, put into
-// a folder of the page's file system; its name. Only a folder below the
-// page's own, as plain names between slashes: a name still percent-encoded
-// (%2e%2e is a climb to the browser), a backslash, an absolute or empty
-// folder, another site or a path as a file name is refused, so an address
-// cannot make the page fetch from elsewhere or write outside that folder.
+// The files of FOLDER of the site (siteFolder) named in the comma-separated
+// list, put into a folder of the page's file system; its name. A path as a
+// file name is refused, so an address cannot make the page write outside
+// that folder.
 async function fetchFolder(module, folder, names) {
-  const here = new URL(".", location.href);
-  const path = folder.endsWith("/") ? folder.slice(0, -1) : folder;
-  const base = path.split("/").every((name) => plainName.test(name)) ? new URL(`${path}/`, here) : null;
-  if (!base || base.origin !== here.origin || !base.pathname.startsWith(here.pathname)) {
-    throw new Error(`${shown(folder)} is not a folder of this site`);
-  }
+  const base = siteFolder(folder, location.href);
+  if (!base) throw new Error(`${shown(folder)} is not a folder of this site`);
   const into = "/fetched";
   module.FS.mkdir(into);
   for (const name of names.split(",").filter((n) => n !== "")) {

@@ -7,7 +7,7 @@
 // while the machine moves, and draws only what changed; a machine
 // standing still (paused, waiting for a key) is looked at four times a
 // second, and a hidden page not at all.
-import { level } from "./screen.js";
+import { blocksOf, paletteColours } from "./pixels.js";
 
 const panel = document.getElementById("insides");
 
@@ -46,16 +46,6 @@ function part(id, heading, what) {
                  element("p", { className: "insides-what" }, what));
 }
 
-// The 256 palette entries as 32-bit pixels (ImageData's byte order), 6-bit components widened as the display shows them.
-function paletteColours(bytes) {
-  const colours = new Uint32Array(256);
-  for (let i = 0; i < 256; ++i) {
-    const [red, green, blue] = [0, 1, 2].map((k) => level(bytes[3 * i + k] & 63));
-    colours[i] = (255 << 24 | blue << 16 | green << 8 | red) >>> 0;
-  }
-  return colours;
-}
-
 // Fills the canvas with palette indices from `bytes` at `offset`, row by row, through `colours`.
 function drawIndexed(canvas, bytes, offset, colours) {
   const context = canvas.getContext("2d");
@@ -63,22 +53,6 @@ function drawIndexed(canvas, bytes, offset, colours) {
   const pixels = new Uint32Array(image.data.buffer);
   for (let i = 0; i < pixels.length; ++i) pixels[i] = colours[bytes[offset + i]];
   context.putImageData(image, 0, 0);
-}
-
-// The blocks a block buffer holds, read as the block routines lay them out:
-// width byte, height byte, the pixels, one after another from offset 0, for
-// as long as they make sense (no empty block, none past the segment's end).
-const kMostBlocks = 64;
-function blocksOf(bytes) {
-  const blocks = [];
-  for (let at = 0; at + 2 <= bytes.length && blocks.length < kMostBlocks;) {
-    const width = bytes[at], height = bytes[at + 1];
-    const end = at + 2 + width * height;
-    if (width === 0 || height === 0 || end > bytes.length) break;
-    blocks.push({ at, width, height });
-    at = end;
-  }
-  return blocks;
 }
 
 // How often the panel looks at a machine that did not move at its last look.

@@ -527,6 +527,9 @@ std::span<const OptionSpec> OptionTable() {
                 "the screen; a 320 x 200 picture is shown at 4:3, N x 320 by\n"
                 "N x 240"},
       {.name = "--help", .alias = "-h", .take = TakeFlag<&Options::help>, .usage = "show this text"},
+      {.name = "--version",
+       .take = TakeFlag<&Options::version>,
+       .usage = "show the collection's version and the commit it was built from"},
   };
   return table;
 }

@@ -38,6 +38,7 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;                    // 0: the host's choice
   bool help = false;
+  bool version = false;
 };
 
 // One option of every program, as the parser reads it and the usage text shows it.
@@ -88,5 +89,10 @@ std::vector<std::string> WrapKeyText(std::string_view text, std::size_t columns)
 
 // The usage text for the program: its options, then its keys and the window's.
 std::string UsageText(const std::string& program_name, ProgramKeys program_keys = {});
+
+// --version's line: "mazewalk (pagedemos) 0.1, commit a4ca183\n", the
+// commit the build was made from (", modified" after it when the checkout
+// differed from it), or the version alone where it was not known.
+std::string VersionText(const std::string& program_name);
 
 }  // namespace platform::host

@@ -339,6 +339,51 @@ TEST(OptionsTest, ExitStatusesBeforeTheRun) {
   EXPECT_NE(UsageText("prog").find("386sx-16, 486dx2-66 or pentium-100"), std::string::npos);
 }
 
+// --version: one line, the program's name, the collection's and the build's
+// version, then the commit where it was known; before the run, as --help.
+TEST(OptionsTest, TheVersionLineNamesTheProgramTheBuildsVersionAndItsCommit) {
+  const std::string line = VersionText("mazewalk");
+  const std::string start = "mazewalk (pagedemos) " PAGEDEMOS_BUILD_VERSION;
+  ASSERT_TRUE(line.starts_with(start)) << line;
+  ASSERT_TRUE(line.ends_with("\n")) << line;
+  std::string rest = line.substr(start.size(), line.size() - start.size() - 1);
+  if (!rest.empty()) {
+    ASSERT_TRUE(rest.starts_with(", commit ")) << line;
+    rest.erase(0, 9);
+    if (rest.ends_with(", modified")) rest.resize(rest.size() - 10);
+    EXPECT_GE(rest.size(), 7u) << line;
+    EXPECT_EQ(rest.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+  }
+
+  bool ran = false;
+  auto run = [&](Machine&, const Options&) { ran = true; };
+  HeadlessRun asked = RunHeadless("prog", "", run, {"--version"});
+  EXPECT_EQ(asked.exit_status, 0);
+  EXPECT_EQ(asked.error_output, "");
+  EXPECT_FALSE(ran);
+  std::string error;
+  EXPECT_FALSE(Parse({"--version=1"}, error));
+  EXPECT_EQ(error, "--version takes no value");
+
+  const char* argv[] = {"prog", "--version"};
+  Options options;
+  std::ostringstream out, err;
+  EXPECT_EQ(CheckOptions(2, argv, "prog", options, out, err), 0);
+  EXPECT_EQ(out.str(), VersionText("prog"));
+  EXPECT_EQ(err.str(), "");
+  // --help is answered first when both are asked.
+  const char* both[] = {"prog", "--version", "--help"};
+  std::ostringstream help;
+  EXPECT_EQ(CheckOptions(3, both, "prog", options, help, err), 0);
+  EXPECT_EQ(help.str(), UsageText("prog"));
+  EXPECT_NE(help.str().find("\n  --version "), std::string::npos);
+  // A standard output that cannot be written is status 1, as for --help.
+  std::ostringstream broken;
+  broken.setstate(std::ios::badbit);
+  EXPECT_EQ(CheckOptions(2, argv, "prog", options, broken, err), 1);
+  EXPECT_EQ(err.str(), "prog: cannot write the version\n");
+}
+
 // An option's spelling and the name of its value ("" for a flag).
 using Spelling = std::pair<std::string, std::string>;
 

@@ -33,15 +33,19 @@ std::optional<int> CheckOptions(int argc, const char* const* argv, const std::st
     return 2;
   }
   options = *parsed;
-  if (options.help) {
-    errno = 0;
-    out << UsageText(program_name, keys) << std::flush;
-    if (out) return 0;
-    err << program_name << ": cannot write the usage text" << (errno ? std::string(": ") + std::strerror(errno) : "")
-        << '\n';
-    return 1;
-  }
+  if (options.help) return WriteAnswer(UsageText(program_name, keys), "the usage text", program_name, out, err);
+  if (options.version) return WriteAnswer(VersionText(program_name), "the version", program_name, out, err);
   return std::nullopt;
+}
+
+int WriteAnswer(const std::string& text, const std::string& what, const std::string& program_name,
+                std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << text << std::flush;
+  if (out) return 0;
+  err << program_name << ": cannot write " << what << (errno ? std::string(": ") + std::strerror(errno) : "")
+      << '\n';
+  return 1;
 }
 
 std::optional<int> ReadReplay(Options& options, const std::string& program_name,

@@ -14,13 +14,19 @@
 namespace platform::host {
 
 // Parses the options. Returns the exit status when the run ends here: 0 after
-// --help or -h (usage on `out`; 1 when it could not be written), 2 after a bad
+// --help or -h (usage on `out`) or --version (its line on `out`), 1 when that
+// could not be written, 2 after a bad
 // option (on `err`, a line with the reason and one pointing to --help). The
 // usage text lists `keys`, the program's, and the window's. `data_folder`
 // is the program's (DataFolderOfRun), whose files no output may replace.
 std::optional<int> CheckOptions(int argc, const char* const* argv, const std::string& program_name,
                                 Options& options, std::ostream& out, std::ostream& err, ProgramKeys keys = {},
                                 const std::string& data_folder = "");
+
+// Writes --help's or --version's `text` on `out`: 0, or 1 when it could not be
+// written (a line on `err` saying "cannot write WHAT" and why).
+int WriteAnswer(const std::string& text, const std::string& what, const std::string& program_name,
+                std::ostream& out, std::ostream& err);
 
 // With --replay, reads the saved run and takes its machine, speed and start
 // into `options`. Returns the exit status when the run ends here: 1 after a
