@@ -501,8 +501,9 @@ std::span<const OptionSpec> OptionTable() {
        .value = "FILE",
        .take = TakeReplay,
        .usage = "play a run saved by --save-run or Ctrl+F6 back exactly, its\n"
-                "keys and times (and machine and speed) from the file alone;\n"
-                "not with --keys, --save-run or --time"},
+                "keys, times, machine and speed from the file (--speed: how\n"
+                "fast it is shown, --machine: another machine); not with\n"
+                "--keys, --save-run or --time"},
       {.name = "--speed",
        .value = "N",
        .take = TakeSpeed,
