@@ -183,7 +183,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   keyboard_ = &buffer;
   if (Replayed([&] {
         Look(shown, clock);
-        if (read == KeyRead::kWait) Draw(Settled(shown));
+        if (read == KeyRead::kWait) Draw(AsInVideoMemory(shown));
         replay_->CollectKeys(buffer, read, shown, clock);
         Look(shown, clock);
       })) {
@@ -199,7 +199,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   HoldWhilePaused(shown);
   ThrowIfClosed();
   outputs_.AtWait(shown);
-  const Frame waited = Settled(shown);
+  const Frame waited = AsInVideoMemory(shown);
   Draw(waited);
   // The picture does not change while the program waits: the canvas keeps it,
   // and the page looks for the key in longer sleeps. A key typed while paused

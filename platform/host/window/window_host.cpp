@@ -662,7 +662,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
   keyboard_ = &buffer;
   if (replay_) {
     Look(shown, clock);
-    if (read == KeyRead::kWait) Show(Settled(shown));
+    if (read == KeyRead::kWait) Show(AsInVideoMemory(shown));
     replay_->CollectKeys(buffer, read, shown, clock);
     Look(shown, clock);
     return;
@@ -685,7 +685,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
     return;
   }
   // The picture the program waits on, as the beam shows it from the next scan-out on.
-  const Frame waited = Settled(shown);
+  const Frame waited = AsInVideoMemory(shown);
   Show(waited);
   if (ScriptActive() && ScriptWait(script_, buffer, keeper())) return;
   SleepForKey(buffer, waited);
@@ -752,7 +752,7 @@ void WindowHost::ShowError(Machine& machine, const std::string& line) {
     Runtime runtime(machine);
     DrawErrorScreen(runtime, line);
     machine.keyboard().Clear();
-    Frame frame = Settled(machine.CurrentFrame());
+    Frame frame = AsInVideoMemory(machine.CurrentFrame());
     Show(frame);
     SleepForKey(machine.keyboard(), frame);
   } catch (const ProgramClosed&) {
