@@ -109,7 +109,7 @@ double HeadlessHost::SecondsSinceMidnight() {
 
 std::optional<SavedRun> HeadlessHost::KeptRun() const {
   if (!keeper_) return std::nullopt;
-  return keeper_->SoFar();
+  return keeper_->RunSoFar();
 }
 
 void HeadlessHost::BetweenSteps() {

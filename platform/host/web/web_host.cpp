@@ -171,7 +171,7 @@ bool WebHost::Replayed(Call call) {
 
 void WebHost::EndReplay() {
   // The run replayed is kept on from its end, the call now.
-  keeper_.emplace(RunKeeper::KeptOn(replay_->SoFar()));
+  keeper_.emplace(RunKeeper::KeepOnFrom(replay_->RunSoFar()));
   replay_.reset();
   replay_ended_ = true;
   controls_.Pause();
@@ -276,12 +276,12 @@ double WebHost::SecondsSinceMidnight() {
 
 std::optional<SavedRun> WebHost::KeptRun() const {
   if (!keeper_) return std::nullopt;
-  return keeper_->SoFar();
+  return keeper_->RunSoFar();
 }
 
 std::optional<SavedRun> WebHost::RunSoFar() const {
-  if (keeper_) return keeper_->SoFar(/*end_here=*/true);
-  if (replay_) return replay_->SoFar();
+  if (keeper_) return keeper_->RunSoFar(/*end_here=*/true);
+  if (replay_) return replay_->RunSoFar();
   return std::nullopt;
 }
 

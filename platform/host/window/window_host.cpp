@@ -148,7 +148,7 @@ double WindowHost::SecondsSinceMidnight() {
 
 std::optional<SavedRun> WindowHost::KeptRun() const {
   if (!keeper_) return std::nullopt;
-  return keeper_->SoFar();
+  return keeper_->RunSoFar();
 }
 
 WindowHost::Layout WindowHost::LayoutOf(const Frame& frame) {
@@ -608,7 +608,7 @@ WindowHost::RunState WindowHost::run_state() const {
 
 std::string WindowHost::SaveRunSoFar() {
   if (!keeper_ && !replay_) return "";
-  const SavedRun run = keeper_ ? keeper_->SoFar(/*end_here=*/true) : replay_->SoFar();
+  const SavedRun run = keeper_ ? keeper_->RunSoFar(/*end_here=*/true) : replay_->RunSoFar();
   for (; next_saved_run_ <= 9999; ++next_saved_run_) {
     char name[32];
     std::snprintf(name, sizeof name, "-%04d.run", next_saved_run_);
