@@ -32,7 +32,7 @@ class ReplayHost : public SessionHost {
   SavedRun RunSoFar() const { return player_.RunSoFar(); }
 
  private:
-  void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
+  void IdleIfNothingChanged(const Frame& shown, MachineClock& clock, bool found_nothing);
   // Past the run's last event, the replay ends once the clock is a scan-out beyond it.
   void EndIfOver(const MachineClock& clock);
 

@@ -192,7 +192,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   KeptCall call(keeper(), clock, read == KeyRead::kWait ? RunEvent::Kind::kWait : RunEvent::Kind::kIdle);
   if (read == KeyRead::kPoll) {
     Look(shown, clock);
-    pacer_.AfterLook(shown, clock, buffer.Empty());
+    pacer_.IdleIfNothingChanged(shown, clock, buffer.Empty());
     HoldWhilePaused(shown);  // a step that an idle ran to its end holds there
     return;
   }
@@ -230,7 +230,7 @@ void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, 
     if (keeper_) keeper_->Event(events_.front());
     events_.pop_front();
   }
-  pacer_.AfterLook(shown, clock, found_nothing);
+  pacer_.IdleIfNothingChanged(shown, clock, found_nothing);
   HoldWhilePaused(shown);
 }
 

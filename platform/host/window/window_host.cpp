@@ -675,7 +675,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
       ScriptPoll(script_, buffer, keeper());
       return;
     }
-    pacer_.AfterLook(shown, clock, buffer.Empty());
+    pacer_.IdleIfNothingChanged(shown, clock, buffer.Empty());
     return;
   }
   outputs_.AtWait(shown);
@@ -713,7 +713,7 @@ void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& show
     if (keeper_) keeper_->Event(events_.front());
     events_.pop_front();
   }
-  pacer_.AfterLook(shown, clock, found_nothing);
+  pacer_.IdleIfNothingChanged(shown, clock, found_nothing);
 }
 
 void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
