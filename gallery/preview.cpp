@@ -57,6 +57,27 @@ void FitInto(int width, int height, int box_width, int box_height, int& fit_widt
   }
 }
 
+// Whether the file's screen has a size a preview can use.
+bool UsableScreen(const GifFileType& gif) {
+  return gif.SWidth > 0 && gif.SHeight > 0 && gif.SWidth <= kMaxSide && gif.SHeight <= kMaxSide;
+}
+
+// The size the pictures of a canvas are kept at.
+struct Fitted {
+  int width = 0, height = 0;
+  int64_t bytes() const { return int64_t{width} * height * int64_t{sizeof(uint16_t)}; }
+};
+
+// Fitted into a box of width x height, at the shape asked for.
+Fitted FitCanvas(const Surface& canvas, Preview::Shape shape, int width, int height) {
+  // A monitor shows the picture as wide as its pixels and 3/4 as high.
+  const int shown_height =
+      shape == Preview::Shape::kMonitor ? std::max(1, canvas.width() * 3 / 4) : canvas.height();
+  Fitted fit;
+  FitInto(canvas.width(), shown_height, std::max(width, 1), std::max(height, 1), fit.width, fit.height);
+  return fit;
+}
+
 // A graphic control block as it is when the file gives none.
 GraphicsControlBlock NoControl() {
   GraphicsControlBlock control{};
@@ -72,17 +93,24 @@ bool IsWaitMark(const GifByteType* block) {
   return block[0] == mark.size() && std::memcmp(block + 1, mark.data(), mark.size()) == 0;
 }
 
+// What the extensions before an image say of it.
+struct ImageControl {
+  GraphicsControlBlock control = NoControl();
+  bool have_control = false;
+  bool waits = false;
+};
+
 // Reads an extension record to its end; the first graphic control block
 // before an image is the one that applies to it, and a wait mark before it
 // marks it.
-bool ReadExtension(GifFileType& gif, GraphicsControlBlock& control, bool& have_control, bool& waits) {
+bool ReadExtension(GifFileType& gif, ImageControl& image) {
   int function = 0;
   GifByteType* block = nullptr;
   if (DGifGetExtension(&gif, &function, &block) == GIF_ERROR) return false;
-  if (function == GRAPHICS_EXT_FUNC_CODE && block && !have_control) {
-    have_control = DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK;
+  if (function == GRAPHICS_EXT_FUNC_CODE && block && !image.have_control) {
+    image.have_control = DGifExtensionToGCB(block[0], block + 1, &image.control) == GIF_OK;
   }
-  if (function == APPLICATION_EXT_FUNC_CODE && block && IsWaitMark(block)) waits = true;
+  if (function == APPLICATION_EXT_FUNC_CODE && block && IsWaitMark(block)) image.waits = true;
   while (block) {
     if (DGifGetExtensionNext(&gif, &block) == GIF_ERROR) return false;
   }
@@ -145,81 +173,91 @@ std::optional<std::string> RefusalOf(const GifImageDesc& desc, const Surface& ca
   return std::nullopt;
 }
 
+// Reads the records up to the next image's descriptor, with the extensions
+// before it; `at_end` at the file's end. The reason when that failed.
+std::optional<std::string> ReadToImage(GifFileType& gif, ImageControl& image, bool& at_end) {
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(&gif, &type) == GIF_ERROR) return GifReason(gif.Error);
+    if (type == TERMINATE_RECORD_TYPE) {
+      at_end = true;
+      return std::nullopt;
+    }
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!ReadExtension(gif, image)) return GifReason(gif.Error);
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return "not a GIF record";
+    if (DGifGetImageDesc(&gif) == GIF_ERROR) return GifReason(gif.Error);
+    return std::nullopt;
+  }
+}
+
+// Why one more image, the images' pixels now `decoded_pixels`, would be more
+// than a preview keeps (`frames` pictures kept so far at the fitted size), or nothing.
+std::optional<std::string> RefusalOfMore(int frames, int64_t decoded_pixels, const Fitted& fit) {
+  if (frames >= kMaxImages) return "more than " + std::to_string(kMaxImages) + " images";
+  if (decoded_pixels > kMaxDecodedPixels) return "too many pixels to decode";
+  if ((frames + 1) * fit.bytes() > kMaxStoredBytes) return "too many pictures to keep";
+  return std::nullopt;
+}
+
+// Draws the image whose descriptor was just read onto the canvas and gives
+// the picture it shows then at the fitted size (nothing when the image could
+// not be decoded); the canvas is left as the image's disposal asks.
+std::optional<Surface> DrawnPicture(GifFileType& gif, const GraphicsControlBlock& control, Surface& canvas,
+                                    const Fitted& fit) {
+  const GifImageDesc& desc = gif.Image;
+  // What the image covers, when it is to be put back after the frame.
+  const Rect area{desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
+  Surface before;
+  if (control.DisposalMode == DISPOSE_PREVIOUS) {
+    before = Surface(desc.Width, desc.Height);
+    platform::forms::Copy(canvas, area, before, 0, 0);
+  }
+  const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif.SColorMap;
+  if (!DrawImage(gif, ColoursOf(map, control.TransparentColor), canvas)) return std::nullopt;
+
+  Surface picture = fit.width == canvas.width() && fit.height == canvas.height()
+                        ? canvas
+                        : platform::forms::ScaledNearest(canvas, fit.width, fit.height);
+  if (control.DisposalMode == DISPOSE_BACKGROUND) platform::forms::FillRect(canvas, area, 0);
+  if (control.DisposalMode == DISPOSE_PREVIOUS) {
+    platform::forms::Copy(before, {0, 0, desc.Width, desc.Height}, canvas, desc.Left, desc.Top);
+  }
+  return picture;
+}
+
 }  // namespace
 
 std::optional<Preview> Preview::Load(const std::string& path, int width, int height, std::string& error,
                                      Shape shape) {
-  int code = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &code));
-  if (!gif) {
-    error = GifReason(code);
-    return std::nullopt;
-  }
-  const int canvas_width = gif->SWidth;
-  const int canvas_height = gif->SHeight;
-  if (canvas_width <= 0 || canvas_height <= 0 || canvas_width > kMaxSide || canvas_height > kMaxSide) {
-    error = "no picture of a usable size";
-    return std::nullopt;
-  }
-  int fit_width = 0;
-  int fit_height = 0;
-  // A monitor shows the picture as wide as its pixels and 3/4 as high.
-  const int shown_height = shape == Shape::kMonitor ? std::max(1, canvas_width * 3 / 4) : canvas_height;
-  FitInto(canvas_width, shown_height, std::max(width, 1), std::max(height, 1), fit_width, fit_height);
-  const int64_t frame_bytes = int64_t{fit_width} * fit_height * int64_t{sizeof(uint16_t)};
   auto fail = [&error](std::string reason) {
     error = std::move(reason);
     return std::nullopt;
   };
+  int code = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &code));
+  if (!gif) return fail(GifReason(code));
+  if (!UsableScreen(*gif)) return fail("no picture of a usable size");
+  Surface canvas(gif->SWidth, gif->SHeight);
+  const Fitted fit = FitCanvas(canvas, shape, width, height);
 
   Preview preview;
-  Surface canvas(canvas_width, canvas_height);
-  GraphicsControlBlock control = NoControl();
-  bool have_control = false;
-  bool waits = false;
   int64_t decoded_pixels = 0;
   for (;;) {
-    GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return fail(GifReason(gif->Error));
-    if (type == TERMINATE_RECORD_TYPE) break;
-    if (type == EXTENSION_RECORD_TYPE) {
-      if (!ReadExtension(*gif, control, have_control, waits)) return fail(GifReason(gif->Error));
-      continue;
-    }
-    if (type != IMAGE_DESC_RECORD_TYPE) return fail("not a GIF record");
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return fail(GifReason(gif->Error));
+    ImageControl image;
+    bool at_end = false;
+    if (auto failure = ReadToImage(*gif, image, at_end)) return fail(*failure);
+    if (at_end) break;
     const GifImageDesc& desc = gif->Image;
     if (auto refusal = RefusalOf(desc, canvas)) return fail(*refusal);
-    if (preview.frame_count() >= kMaxImages) return fail("more than " + std::to_string(kMaxImages) + " images");
     decoded_pixels += int64_t{desc.Width} * desc.Height;
-    if (decoded_pixels > kMaxDecodedPixels) return fail("too many pixels to decode");
-    if ((preview.frame_count() + 1) * frame_bytes > kMaxStoredBytes) return fail("too many pictures to keep");
-
-    // What the image covers, when it is to be put back after the frame.
-    const Rect area{desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
-    Surface before;
-    if (control.DisposalMode == DISPOSE_PREVIOUS) {
-      before = Surface(desc.Width, desc.Height);
-      platform::forms::Copy(canvas, area, before, 0, 0);
-    }
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!DrawImage(*gif, ColoursOf(map, control.TransparentColor), canvas)) return fail(GifReason(gif->Error));
-
-    Frame frame;
-    frame.picture = fit_width == canvas_width && fit_height == canvas_height
-                        ? canvas
-                        : platform::forms::ScaledNearest(canvas, fit_width, fit_height);
-    frame.waits = waits;
-    frame.seconds = waits ? kHeldSeconds : control.DelayTime / 100.0;
-    preview.frames_.push_back(std::move(frame));
-
-    if (control.DisposalMode == DISPOSE_BACKGROUND) platform::forms::FillRect(canvas, area, 0);
-    if (control.DisposalMode == DISPOSE_PREVIOUS) {
-      platform::forms::Copy(before, {0, 0, desc.Width, desc.Height}, canvas, desc.Left, desc.Top);
-    }
-    control = NoControl();
-    have_control = false;
-    waits = false;
+    if (auto refusal = RefusalOfMore(preview.frame_count(), decoded_pixels, fit)) return fail(*refusal);
+    std::optional<Surface> picture = DrawnPicture(*gif, image.control, canvas, fit);
+    if (!picture) return fail(GifReason(gif->Error));
+    const double seconds = image.waits ? kHeldSeconds : image.control.DelayTime / 100.0;
+    preview.frames_.push_back({std::move(*picture), seconds, image.waits});
   }
   if (preview.frames_.empty()) return fail("no image in the file");
   preview.frames_.back().seconds = kHeldSeconds;

@@ -82,48 +82,31 @@ class ErrorOutput {
   std::string last_;  // the last whole line that was not empty
 };
 
-}  // namespace
-
-SpawnLauncher::SpawnLauncher(std::filesystem::path folder, std::function<void()> idle)
-    : folder_(std::move(folder)), idle_(std::move(idle)) {}
-
-LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<std::string>& arguments) {
-  LaunchResult result;
-  const std::string path = (folder_ / program).string();
+// Starts the program at `path` with its name and arguments, its standard
+// error on `error_fd`; 0, or the error number when it could not be started.
+int Spawn(const std::string& path, const std::string& program, const std::vector<std::string>& arguments,
+          int error_fd, pid_t& pid) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-
-  // The child's standard error is the pipe's writing end; the gallery reads
-  // the other without waiting, so a child that writes much is never held up.
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    result.error = std::strerror(errno);
-    return result;
-  }
-  ErrorOutput errors(pipe_ends[0]);
-  // The child's end blocks as a terminal would; only the gallery's end does not.
-  fcntl(pipe_ends[1], F_SETFL, 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
-  pid_t pid = 0;
+  posix_spawn_file_actions_adddup2(&actions, error_fd, STDERR_FILENO);
   const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(pipe_ends[1]);
-  if (failed != 0) {
-    result.error = std::strerror(failed);
-    return result;
-  }
-  result.started = true;
+  return failed;
+}
 
+// Waits for the child to end, passing on what it writes, with `idle` called
+// between looks (or a sleep without one); gives its wait status.
+int WaitForChild(pid_t pid, ErrorOutput& errors, const std::function<void()>& idle) {
   int status = 0;
   try {
     while (!Reap(pid, false, status)) {
       errors.Drain();
-      if (idle_)
-        idle_();
+      if (idle)
+        idle();
       else
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -136,7 +119,11 @@ LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<st
     std::rethrow_exception(pending);
   }
   errors.Drain();
-  result.reason = errors.LastLine();
+  return status;
+}
+
+// How the child of the program at `path` ended, by its wait status.
+void TakeEnd(int status, const std::string& path, LaunchResult& result) {
   if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   } else if (WIFEXITED(status)) {
@@ -149,6 +136,37 @@ LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<st
       }
     }
   }
+}
+
+}  // namespace
+
+SpawnLauncher::SpawnLauncher(std::filesystem::path folder, std::function<void()> idle)
+    : folder_(std::move(folder)), idle_(std::move(idle)) {}
+
+LaunchResult SpawnLauncher::Run(const std::string& program, const std::vector<std::string>& arguments) {
+  LaunchResult result;
+  const std::string path = (folder_ / program).string();
+  // The child's standard error is the pipe's writing end; the gallery reads
+  // the other without waiting, so a child that writes much is never held up.
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    result.error = std::strerror(errno);
+    return result;
+  }
+  ErrorOutput errors(pipe_ends[0]);
+  // The child's end blocks as a terminal would; only the gallery's end does not.
+  fcntl(pipe_ends[1], F_SETFL, 0);
+  pid_t pid = 0;
+  const int failed = Spawn(path, program, arguments, pipe_ends[1], pid);
+  close(pipe_ends[1]);
+  if (failed != 0) {
+    result.error = std::strerror(failed);
+    return result;
+  }
+  result.started = true;
+  const int status = WaitForChild(pid, errors, idle_);
+  result.reason = errors.LastLine();
+  TakeEnd(status, path, result);
   return result;
 }
 

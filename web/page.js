@@ -139,30 +139,53 @@ function startPage(module) {
     }
     const run = { name: wanted.name, address: wanted.address, closed: false };
     current = run;
-    document.body.dataset.running = run.name;
-    showPlayer();
-    element("error").textContent = "";
-    element("status").textContent = "";
-    showSource(run.name);
-    showTouchKeys(module, keyTexts.programs.get(run.name) || []);
+    showRunOf(module, run.name);
     const { status, error } = await runInCanvas(module, run.name, wanted.params);
     current = null;
-    delete document.body.dataset.running;
-    document.body.dataset.lastStatus = String(status);
-    hideTouchKeys();
-    hideSource();
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    showList(error ? "" : kChooseNote, error);
-    if (run.closed) {
-      route();  // ended for another address: that one's program, or the list
-    } else if (history.state?.load === kLoad) {
-      // Ended by itself: back to the list's entry, leaving none for a program not running.
-      history.back();
-    } else {
-      history.replaceState(null, "", location.pathname + location.search);
-    }
+    showRunEnded(status, error);
+    leaveEndedRun(run.closed, route);
   }
 
+  setUpNavigation(programs, route);
+  listenToThePage(module, route);
+  route();
+}
+
+// The player shown for a run of `name`, with its source and its touch keys.
+function showRunOf(module, name) {
+  document.body.dataset.running = name;
+  showPlayer();
+  element("error").textContent = "";
+  element("status").textContent = "";
+  showSource(name);
+  showTouchKeys(module, keyTexts.programs.get(name) || []);
+}
+
+// The list shown again after a run, with its error if it had one.
+function showRunEnded(status, error) {
+  delete document.body.dataset.running;
+  document.body.dataset.lastStatus = String(status);
+  hideTouchKeys();
+  hideSource();
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  showList(error ? "" : kChooseNote, error);
+}
+
+// The address after a run has ended: the one it was `closed` for (routed
+// to), else the list's.
+function leaveEndedRun(closed, route) {
+  if (closed) {
+    route();  // ended for another address: that one's program, or the list
+  } else if (history.state?.load === kLoad) {
+    // Ended by itself: back to the list's entry, leaving none for a program not running.
+    history.back();
+  } else {
+    history.replaceState(null, "", location.pathname + location.search);
+  }
+}
+
+// The list's entries and the back button each go to an address of their own.
+function setUpNavigation(programs, route) {
   makeList(programs, (name) => {
     history.pushState({ load: kLoad }, "", programAddress(name));
     route();
@@ -176,6 +199,10 @@ function startPage(module) {
       route();
     }
   });
+}
+
+// A new address routes again, and a page in the background holds its program.
+function listenToThePage(module, route) {
   // A new address (Back, a link, a typed fragment) fires popstate; hashchange
   // would come after it for a fragment, and a second route then would clear
   // what the first showed (the line of a run refused at its start).
@@ -183,7 +210,6 @@ function startPage(module) {
   // In a background tab the program stands still until the page is shown again.
   document.addEventListener("visibilitychange", () =>
     module.ccall("pagedemos_set_hidden", null, ["number"], [document.hidden ? 1 : 0]));
-  route();
 }
 
 // A run by the headless rules: its buttons lead back to the list, save the

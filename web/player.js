@@ -74,26 +74,74 @@ function showHelp(module, name) {
 // length: the module refuses one over its bound). Resolves to { status, error }
 // when the run has ended.
 export function runInCanvas(module, name, params = new URLSearchParams()) {
+  showRunStarting(name);
+  const listeners = canvasListeners(module, name);
+  for (const [type, listener] of Object.entries(listeners)) screen.addEventListener(type, listener);
+  // A button does what it does and leaves the focus, and with it the keys, to
+  // the canvas (a select or the link's field keeps it while it is used).
+  const controls = document.getElementById("controls");
+  const focusBack = (event) => { if (event.target.closest("button")) screen.focus(); };
+  controls.addEventListener("click", focusBack);
+  let resolveEnd;
+  const end = new Promise((resolve) => { resolveEnd = resolve; });
+  module.runEnded = (status, error) => {
+    module.runEnded = null;
+    stopInsides();
+    stopControls();
+    document.getElementById("help").style.display = "none";
+    for (const [type, listener] of Object.entries(listeners)) screen.removeEventListener(type, listener);
+    controls.removeEventListener("click", focusBack);
+    resolveEnd({ status, error });
+  };
+  startControls(module, name);
+  startInsides(module, name);
+  callWithTexts(module, "pagedemos_run", "number", [name, ...runOptions(params)], { async: true });
+  showRunState();  // the run's machine, now that it runs
+  return end;
+}
+
+// The page as a run of `name` starts: its name shown, the last run's words
+// gone, the screen cleared and holding the keys.
+function showRunStarting(name) {
   document.getElementById("playing").textContent = name;
   document.getElementById("error").textContent = "";
   document.getElementById("note").textContent = "";
   clearScreen();
   screen.focus();
+}
+
+// What a window's own key does in the page.
+function doWindowKey(module, name, action) {
   const help = document.getElementById("help");
-  const taken = new Set();  // the codes of the keys the page took, whose releases it keeps too
-  const windowKey = (action) => {
-    if (action === "help") {
-      if (help.style.display === "block") help.style.display = "none";
-      else showHelp(module, name);
-    } else if (action === "shot") {
-      document.getElementById("save").click();
-    } else if (action === "full-screen") {
-      document.getElementById("full").click();
-    } else {
-      act(action);  // the run's controls: pause, step, speed, saved run, machine, link
-    }
-  };
+  if (action === "help") {
+    if (help.style.display === "block") help.style.display = "none";
+    else showHelp(module, name);
+  } else if (action === "shot") {
+    document.getElementById("save").click();
+  } else if (action === "full-screen") {
+    document.getElementById("full").click();
+  } else {
+    act(action);  // the run's controls: pause, step, speed, saved run, machine, link
+  }
+}
+
+// A key pressed in the canvas that is the program's: typed, and pressed for
+// the programs that see presses and releases.
+function pressForProgram(module, event) {
+  const key = keyName(event);
+  if (key === null || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();  // arrows and space do not scroll the page; Escape and Tab stay in the canvas
+  module.ccall("pagedemos_type", null, ["string"], [key]);
+  if (!event.repeat) module.ccall("pagedemos_key_event", null, ["number", "string"], [1, key]);
+}
+
+// The canvas's listeners during a run, by event type: the window's keys and
+// the page's own act in the page, their releases too; every other key and
+// the mouse go to the program.
+function canvasListeners(module, name) {
+  const help = document.getElementById("help");
   const controls = document.getElementById("controls");
+  const taken = new Set();  // the codes of the keys the page took, whose releases it keeps too
   const keyDown = (event) => {
     // Ctrl+F10 hands the focus to the buttons (Tab then moves along them); the program never sees it.
     if (event.ctrlKey && !event.altKey && event.key === "F10") {
@@ -107,14 +155,10 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
       event.preventDefault();
       taken.add(event.code);
       if (closesHelp) help.style.display = "none";
-      else if (!event.repeat || action === "step") windowKey(action);  // held, only the step repeats
+      else if (!event.repeat || action === "step") doWindowKey(module, name, action);  // held, only the step repeats
       return;
     }
-    const key = keyName(event);
-    if (key === null || event.ctrlKey || event.altKey || event.metaKey) return;
-    event.preventDefault();  // arrows and space do not scroll the page; Escape and Tab stay in the canvas
-    module.ccall("pagedemos_type", null, ["string"], [key]);
-    if (!event.repeat) module.ccall("pagedemos_key_event", null, ["number", "string"], [1, key]);
+    pressForProgram(module, event);
   };
   const keyUp = (event) => {
     if (taken.delete(event.code)) return;
@@ -127,33 +171,6 @@ export function runInCanvas(module, name, params = new URLSearchParams()) {
     module.ccall("pagedemos_mouse", null, ["number", "number", "number", "number"],
                  [event.type === "mousedown" ? 1 : 0, x, y, event.detail >= 2 ? 2 : 1]);
   };
-  screen.addEventListener("keydown", keyDown);
-  screen.addEventListener("keyup", keyUp);
-  screen.addEventListener("mousedown", mouse);
-  screen.addEventListener("mouseup", mouse);
-  // A button does what it does and leaves the focus, and with it the keys, to
-  // the canvas (a select or the link's field keeps it while it is used).
-  const focusBack = (event) => { if (event.target.closest("button")) screen.focus(); };
-  controls.addEventListener("click", focusBack);
-  let resolveEnd;
-  const end = new Promise((resolve) => { resolveEnd = resolve; });
-  const ended = (status, error) => {
-    module.runEnded = null;
-    stopInsides();
-    stopControls();
-    help.style.display = "none";
-    screen.removeEventListener("keydown", keyDown);
-    screen.removeEventListener("keyup", keyUp);
-    screen.removeEventListener("mousedown", mouse);
-    screen.removeEventListener("mouseup", mouse);
-    controls.removeEventListener("click", focusBack);
-    resolveEnd({ status, error });
-  };
-  module.runEnded = ended;
-  startControls(module, name);
-  startInsides(module, name);
-  callWithTexts(module, "pagedemos_run", "number", [name, ...runOptions(params)], { async: true });
-  showRunState();  // the run's machine, now that it runs
-  return end;
+  return { keydown: keyDown, keyup: keyUp, mousedown: mouse, mouseup: mouse };
 }
 

@@ -162,64 +162,99 @@ void OutlineRect(Surface& target, Rect rect, uint16_t colour) {
   FillRect(target, {rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
 }
 
-void DrawLine(Surface& target, int x1, int y1, int x2, int y2, uint16_t colour) {
-  using Wide = __int128;  // 32.32 positions of lines between any two int points
-  constexpr Wide kOne = Wide{1} << 32;
+namespace {
+
+using Wide = __int128;  // 32.32 positions of lines between any two int points
+constexpr Wide kOne = Wide{1} << 32;
+
+// A line as DrawLine walks it: step i (0 to steps - 1; the end point would be
+// step `steps`) moves the major coordinate by one and puts the minor one at
+// the floor of start + 1/2 + i * d / steps, kept as a 32.32 fixed-point
+// position whose step d / steps is truncated towards zero (the header says
+// what that does to exact halves).
+struct SurfaceLineWalk {
+  bool x_major;
+  int64_t steps;
+  int64_t major_start, major_step;
+  Wide minor_start, minor_step;
+  int64_t major_size, minor_size;  // of the surface
+};
+
+SurfaceLineWalk WalkOf(const Surface& target, int x1, int y1, int x2, int y2) {
   const int64_t dx = static_cast<int64_t>(x2) - x1;
   const int64_t dy = static_cast<int64_t>(y2) - y1;
-  const bool x_major = std::abs(dx) >= std::abs(dy);
-  const int64_t steps = x_major ? std::abs(dx) : std::abs(dy);
-  if (steps == 0) return;
-  // Step i (0 to steps - 1; the end point would be step `steps`) moves the
-  // major coordinate by one and puts the minor one at the floor of
-  // start + 1/2 + i * d / steps, kept as a 32.32 fixed-point position whose
-  // step d / steps is truncated towards zero (the header says what that does
-  // to exact halves).
-  const int64_t major_start = x_major ? x1 : y1;
-  const int64_t major_step = (x_major ? dx : dy) > 0 ? 1 : -1;
-  const Wide minor_step = Wide{x_major ? dy : dx} * kOne / steps;
-  const Wide minor_start = Wide{x_major ? y1 : x1} * kOne + kOne / 2;
-  const int64_t major_size = x_major ? target.width() : target.height();
-  const int64_t minor_size = x_major ? target.height() : target.width();
-  // Only the steps whose major coordinate lies on the surface.
-  int64_t first = 0;
-  int64_t last = steps;  // exclusive
-  if (major_step > 0) {
-    first = std::max<int64_t>(first, -major_start);
-    last = std::min<int64_t>(last, major_size - major_start);
+  SurfaceLineWalk line{};
+  line.x_major = std::abs(dx) >= std::abs(dy);
+  line.steps = line.x_major ? std::abs(dx) : std::abs(dy);
+  if (line.steps == 0) return line;
+  line.major_start = line.x_major ? x1 : y1;
+  line.major_step = (line.x_major ? dx : dy) > 0 ? 1 : -1;
+  line.minor_step = Wide{line.x_major ? dy : dx} * kOne / line.steps;
+  line.minor_start = Wide{line.x_major ? y1 : x1} * kOne + kOne / 2;
+  line.major_size = line.x_major ? target.width() : target.height();
+  line.minor_size = line.x_major ? target.height() : target.width();
+  return line;
+}
+
+// The steps [first, last) whose major coordinate lies on the surface.
+void StepsOnSurface(const SurfaceLineWalk& line, int64_t& first, int64_t& last) {
+  first = 0;
+  last = line.steps;
+  if (line.major_step > 0) {
+    first = std::max<int64_t>(first, -line.major_start);
+    last = std::min<int64_t>(last, line.major_size - line.major_start);
   } else {
-    first = std::max<int64_t>(first, major_start - (major_size - 1));
-    last = std::min<int64_t>(last, major_start + 1);
+    first = std::max<int64_t>(first, line.major_start - (line.major_size - 1));
+    last = std::min<int64_t>(last, line.major_start + 1);
   }
-  if (first >= last) return;
-  const Wide position = minor_start + first * minor_step;
-  const Wide minor_first = position >> 32;
-  const Wide minor_last = (minor_start + (last - 1) * minor_step) >> 32;
-  const int64_t major_first = major_start + first * major_step;
-  if (minor_first >= 0 && minor_first < minor_size && minor_last >= 0 && minor_last < minor_size) {
-    // The minor coordinate moves one way only, so every visited step lies on
-    // the surface and the positions are small.
-    const std::ptrdiff_t major_stride = x_major ? major_step : major_step * target.width();
-    const std::ptrdiff_t minor_stride = x_major ? target.width() : 1;
-    const auto step = static_cast<int64_t>(minor_step);
-    auto at = static_cast<int64_t>(position);
-    uint16_t* major = target.data() + (x_major ? major_first : major_first * target.width());
-    for (int64_t i = first; i < last; ++i) {
-      major[(at >> 32) * minor_stride] = colour;
-      major += major_stride;
-      at += step;
-    }
-    return;
+}
+
+// Steps [first, last) that all lie on the surface: their positions are
+// small, and the pixels are walked by strides.
+void DrawStepsOnSurface(Surface& target, const SurfaceLineWalk& line, int64_t first, int64_t last, uint16_t colour) {
+  const int64_t major_first = line.major_start + first * line.major_step;
+  const std::ptrdiff_t major_stride = line.x_major ? line.major_step : line.major_step * target.width();
+  const std::ptrdiff_t minor_stride = line.x_major ? target.width() : 1;
+  const auto step = static_cast<int64_t>(line.minor_step);
+  auto at = static_cast<int64_t>(line.minor_start + first * line.minor_step);
+  uint16_t* major = target.data() + (line.x_major ? major_first : major_first * target.width());
+  for (int64_t i = first; i < last; ++i) {
+    major[(at >> 32) * minor_stride] = colour;
+    major += major_stride;
+    at += step;
   }
-  Wide at = position;
+}
+
+// Steps [first, last) some of which leave the surface across the minor axis.
+void DrawStepsClipped(Surface& target, const SurfaceLineWalk& line, int64_t first, int64_t last, uint16_t colour) {
+  Wide at = line.minor_start + first * line.minor_step;
   for (int64_t i = first; i < last; ++i) {
     const Wide minor = at >> 32;
-    if (minor >= 0 && minor < minor_size) {
-      const int64_t m = major_start + i * major_step;
-      target.Pixel(static_cast<int>(x_major ? m : static_cast<int64_t>(minor)),
-                   static_cast<int>(x_major ? static_cast<int64_t>(minor) : m)) = colour;
+    if (minor >= 0 && minor < line.minor_size) {
+      const int64_t m = line.major_start + i * line.major_step;
+      target.Pixel(static_cast<int>(line.x_major ? m : static_cast<int64_t>(minor)),
+                   static_cast<int>(line.x_major ? static_cast<int64_t>(minor) : m)) = colour;
     }
-    at += minor_step;
+    at += line.minor_step;
+  }
+}
+
+}  // namespace
+
+void DrawLine(Surface& target, int x1, int y1, int x2, int y2, uint16_t colour) {
+  const SurfaceLineWalk line = WalkOf(target, x1, y1, x2, y2);
+  if (line.steps == 0) return;
+  int64_t first = 0, last = 0;
+  StepsOnSurface(line, first, last);
+  if (first >= last) return;
+  // The minor coordinate moves one way only: when the first and last steps
+  // lie on the surface, every one between does.
+  const Wide minor_first = (line.minor_start + first * line.minor_step) >> 32;
+  const Wide minor_last = (line.minor_start + (last - 1) * line.minor_step) >> 32;
+  if (minor_first >= 0 && minor_first < line.minor_size && minor_last >= 0 && minor_last < line.minor_size) {
+    DrawStepsOnSurface(target, line, first, last, colour);
+  } else {
+    DrawStepsClipped(target, line, first, last, colour);
   }
 }
 

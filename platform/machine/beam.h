@@ -104,10 +104,9 @@ class Beam {
   uint64_t palette_changes_ = 0;   // the DAC's count of changes when its palette was last taken
 };
 
-// The frame as the display shows it once the beam has passed every row
-// with nothing written meanwhile (a program waiting for a key): video memory
-// and the DAC as they are.
-inline Frame Settled(Frame frame) {
+// What the beam shows once it has passed every row with nothing written
+// meanwhile (a program waiting for a key).
+inline Frame AsInVideoMemory(Frame frame) {
   frame.beam = nullptr;
   return frame;
 }

@@ -51,6 +51,64 @@ int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
   return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
+// A line as Runtime::Line walks it: from (a0, b0) along its major axis a, n
+// steps, its minor coordinate moving dm in all in the direction `sign`.
+struct LineWalk {
+  bool x_major;
+  int64_t a0, b0;
+  int64_t n, dm, sign;
+};
+
+LineWalk WalkOf(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const bool x_major = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
+  int64_t a0 = x_major ? x1 : y1, b0 = x_major ? y1 : x1;
+  int64_t a1 = x_major ? x2 : y2, b1 = x_major ? y2 : x2;
+  if (a1 < a0) {
+    std::swap(a0, a1);
+    std::swap(b0, b1);
+  }
+  return {x_major, a0, b0, a1 - a0, std::llabs(b1 - b0), b1 >= b0 ? 1 : -1};
+}
+
+// The steps k_first to k_last of a walk of n > 0 steps whose pixels lie on
+// the screen; none when k_first > k_last.
+void StepsOnScreen(const LineWalk& line, int64_t& k_first, int64_t& k_last) {
+  const int64_t a_max = line.x_major ? kMaxX : kMaxY;
+  const int64_t b_max = line.x_major ? kMaxY : kMaxX;
+  const int64_t n = line.n, dm = line.dm;
+  // Steps whose major coordinate lies on the screen.
+  k_first = std::max<int64_t>(0, -line.a0);
+  k_last = std::min(n, a_max - line.a0);
+  // Offsets f whose minor coordinate b0 + sign * f lies on the screen.
+  const int64_t f_low = line.sign > 0 ? -line.b0 : line.b0 - b_max;
+  const int64_t f_high = line.sign > 0 ? b_max - line.b0 : line.b0;
+  if (dm == 0) {
+    if (f_low > 0 || f_high < 0) k_last = k_first - 1;
+  } else {
+    // f(k) >= f_low  <=>  2 k dm >= 2 n f_low - n
+    k_first = std::max(k_first, CeilDiv(2 * n * f_low - n, 2 * dm));
+    // f(k) <= f_high <=>  2 k dm + n < 2 n (f_high + 1)
+    k_last = std::min(k_last, FloorDiv(2 * n * (f_high + 1) - n - 1, 2 * dm));
+  }
+}
+
+// Sets the pixels of the walk's steps k_first to k_last, all on the screen, to `c`.
+void DrawSteps(const LineWalk& line, int64_t k_first, int64_t k_last, uint8_t c, Page& page) {
+  const int64_t twice_n = 2 * line.n;
+  const int64_t start = 2 * k_first * line.dm + line.n;
+  int64_t f = start / twice_n;
+  int64_t rest = start % twice_n;  // 2 k dm + n - 2 n f, in [0, 2n)
+  for (int64_t k = k_first; k <= k_last; ++k) {
+    const int64_t a = line.a0 + k, b = line.b0 + line.sign * f;
+    page.bytes[line.x_major ? Offset(a, b) : Offset(b, a)] = c;
+    rest += 2 * line.dm;
+    if (rest >= twice_n) {
+      rest -= twice_n;
+      ++f;
+    }
+  }
+}
+
 }  // namespace
 
 // --- Screen modes ------------------------------------------------------------
@@ -93,59 +151,22 @@ void Runtime::Line(float x1f, float y1f, float x2f, float y2f, int colour) {
     return;
   }
   const uint8_t c = LowByte(colour);
-  const bool x_major = std::llabs(x2 - x1) >= std::llabs(y2 - y1);
-  int64_t a0 = x_major ? x1 : y1, b0 = x_major ? y1 : x1;
-  int64_t a1 = x_major ? x2 : y2, b1 = x_major ? y2 : x2;
-  const int64_t a_max = x_major ? kMaxX : kMaxY;
-  const int64_t b_max = x_major ? kMaxY : kMaxX;
-  if (a1 < a0) {
-    std::swap(a0, a1);
-    std::swap(b0, b1);
-  }
-  const int64_t n = a1 - a0;
-  const int64_t dm = std::llabs(b1 - b0);
-  const int64_t sign = b1 >= b0 ? 1 : -1;
+  const LineWalk line = WalkOf(x1, y1, x2, y2);
   Page& page = screen();
-  auto put = [&](int64_t a, int64_t b) { page.bytes[x_major ? Offset(a, b) : Offset(b, a)] = c; };
-  if (n == 0) {
+  if (line.n == 0) {
     const bool shown = OnScreen(x1, y1);
     machine_.RuntimeCall(shown ? 1 : 0);
     if (shown) page.bytes[Offset(x1, y1)] = c;
     return;
   }
-
-  // Steps whose major coordinate lies on the screen.
-  int64_t k_first = std::max<int64_t>(0, -a0);
-  int64_t k_last = std::min(n, a_max - a0);
-  // Offsets f whose minor coordinate b0 + sign * f lies on the screen.
-  const int64_t f_low = sign > 0 ? -b0 : b0 - b_max;
-  const int64_t f_high = sign > 0 ? b_max - b0 : b0;
-  if (dm == 0) {
-    if (f_low > 0 || f_high < 0) k_last = k_first - 1;
-  } else {
-    // f(k) >= f_low  <=>  2 k dm >= 2 n f_low - n
-    k_first = std::max(k_first, CeilDiv(2 * n * f_low - n, 2 * dm));
-    // f(k) <= f_high <=>  2 k dm + n < 2 n (f_high + 1)
-    k_last = std::min(k_last, FloorDiv(2 * n * (f_high + 1) - n - 1, 2 * dm));
-  }
+  int64_t k_first = 0, k_last = 0;
+  StepsOnScreen(line, k_first, k_last);
   if (k_first > k_last) {
     machine_.RuntimeCall();
     return;
   }
   machine_.RuntimeCall(static_cast<uint64_t>(k_last - k_first + 1));
-
-  const int64_t twice_n = 2 * n;
-  const int64_t start = 2 * k_first * dm + n;
-  int64_t f = start / twice_n;
-  int64_t rest = start % twice_n;  // 2 k dm + n - 2 n f, in [0, 2n)
-  for (int64_t k = k_first; k <= k_last; ++k) {
-    put(a0 + k, b0 + sign * f);
-    rest += 2 * dm;
-    if (rest >= twice_n) {
-      rest -= twice_n;
-      ++f;
-    }
-  }
+  DrawSteps(line, k_first, k_last, c, page);
 }
 
 void Runtime::Box(float x1f, float y1f, float x2f, float y2f, int colour) {

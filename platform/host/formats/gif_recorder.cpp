@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "common/short_names.h"
@@ -375,96 +376,177 @@ bool GifRecorder::Open(const Picture& first) {
   return true;
 }
 
+namespace {
+
+// A rectangle of pixels, its bounds included.
+struct Rectangle {
+  int left, top, right, bottom;
+};
+
+// The smallest rectangle holding every pixel that `changed` (by its offset);
+// one pixel when none did (the canvas shows it already: its change came unseen).
+template <typename Changed>
+Rectangle ChangedRectangle(int width, int height, const Changed& changed) {
+  Rectangle box{width, height, -1, -1};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!changed(static_cast<std::size_t>(y) * width + x)) continue;
+      box.top = std::min(box.top, y);
+      box.bottom = y;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+    }
+  }
+  if (box.right < 0) return {0, 0, 0, 0};
+  return box;
+}
+
+// The offsets of the rectangle's pixels in a picture `width` wide, row by row.
+std::vector<std::size_t> PixelsOf(const Rectangle& box, int width) {
+  std::vector<std::size_t> pixel_at;
+  pixel_at.reserve(static_cast<std::size_t>(box.right - box.left + 1) * (box.bottom - box.top + 1));
+  for (int y = box.top; y <= box.bottom; ++y) {
+    for (int x = box.left; x <= box.right; ++x) pixel_at.push_back(static_cast<std::size_t>(y) * width + x);
+  }
+  return pixel_at;
+}
+
+// What a frame draws, pixel by pixel: the picture's palette entry, or
+// kLeftAsItWas for a pixel the canvas shows already.
+constexpr int kLeftAsItWas = -1;
+
+// A table of just the colours drawn, in the order of their entries, and the
+// index of each colour there.
+struct ColourTable {
+  std::vector<Colour> colours;
+  std::map<Colour, uint8_t> index_of;
+};
+
+ColourTable TableOfDrawn(const std::vector<int>& drawn, const std::array<Colour, 256>& colours) {
+  std::array<bool, 256> is_drawn{};
+  for (const int entry : drawn) {
+    if (entry != kLeftAsItWas) is_drawn[entry] = true;
+  }
+  ColourTable table;
+  for (int i = 0; i < 256; ++i) {
+    if (is_drawn[i] && table.index_of.emplace(colours[i], static_cast<uint8_t>(table.colours.size())).second) {
+      table.colours.push_back(colours[i]);
+    }
+  }
+  return table;
+}
+
+// An entry of a table of `size` colours that no colour drawn has (`taken`):
+// one the table does not use, a padding entry, or, in a table of the frame's
+// own, one more; -1 when there is none.
+int FreeEntry(const std::array<bool, 256>& taken, std::size_t size, bool own_table) {
+  for (std::size_t i = 0; i < TableEntries(size); ++i) {
+    if (!taken[i]) return static_cast<int>(i);
+  }
+  if (own_table && size < 256) return static_cast<int>(size);
+  return NO_TRANSPARENT_COLOR;
+}
+
+// A frame's table (grown to hold its transparent entry) and image data, and
+// the bytes they take in the file.
+struct Drawing {
+  std::vector<Colour> table;
+  bool own_table = false;  // written with the frame; else the global table
+  int transparent = NO_TRANSPARENT_COLOR;
+  int code_size = 0;
+  std::vector<uint8_t> data;
+  std::size_t bytes = 0;
+};
+
+// What is drawn, as entries of `table` (`index_of` gives each colour's), the
+// pixels left as they were as a transparent entry when `transparency`; none
+// when the table has no entry left for it.
+std::optional<Drawing> DrawnWith(const std::vector<int>& drawn, const std::array<Colour, 256>& colours,
+                                 const std::vector<Colour>& table, const std::map<Colour, uint8_t>& index_of,
+                                 bool own_table, bool transparency) {
+  std::array<uint8_t, 256> entry{};
+  std::array<bool, 256> taken{};
+  for (const int index : drawn) {
+    if (index == kLeftAsItWas) continue;
+    entry[index] = index_of.at(colours[index]);
+    taken[entry[index]] = true;
+  }
+  Drawing drawing;
+  drawing.table = table;
+  if (transparency) {
+    drawing.transparent = FreeEntry(taken, table.size(), own_table);
+    if (drawing.transparent < 0) return std::nullopt;
+    drawing.table.resize(std::max(table.size(), static_cast<std::size_t>(drawing.transparent) + 1), 0);
+  }
+  std::vector<uint8_t> pixels(drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    pixels[i] = drawn[i] == kLeftAsItWas ? static_cast<uint8_t>(drawing.transparent) : entry[drawn[i]];
+  }
+  drawing.own_table = own_table;
+  drawing.code_size = CodeSize(TableEntries(drawing.table.size()));
+  drawing.data = Compressed(pixels, drawing.code_size);
+  drawing.bytes = drawing.data.size() + (own_table ? 3 * TableEntries(drawing.table.size()) : 0);
+  return drawing;
+}
+
+// The palette entries of the pixels at `pixel_at` as a frame draws them:
+// with `transparency`, those the canvas shows already are left as they were.
+template <typename Changed>
+std::vector<int> DrawnPixels(const std::vector<uint8_t>& indices, const std::vector<std::size_t>& pixel_at,
+                             bool transparency, const Changed& changed) {
+  std::vector<int> drawn(pixel_at.size());
+  for (std::size_t i = 0; i < pixel_at.size(); ++i) {
+    drawn[i] = transparency && !changed(pixel_at[i]) ? kLeftAsItWas : indices[pixel_at[i]];
+  }
+  return drawn;
+}
+
+// What is drawn in the fewest bytes: with the global table where it holds
+// the colours drawn, or with a table of just those.
+std::optional<Drawing> SmallestDrawing(const std::vector<int>& drawn, const std::array<Colour, 256>& colours,
+                                       const std::vector<Colour>& global, const std::map<Colour, uint8_t>& global_index,
+                                       bool transparency) {
+  const ColourTable local = TableOfDrawn(drawn, colours);
+  const bool in_global = std::all_of(local.colours.begin(), local.colours.end(),
+                                     [&](Colour colour) { return global_index.count(colour) != 0; });
+  std::optional<Drawing> best;
+  if (in_global) best = DrawnWith(drawn, colours, global, global_index, false, transparency);
+  std::optional<Drawing> own = DrawnWith(drawn, colours, local.colours, local.index_of, true, transparency);
+  if (own && (!best || own->bytes < best->bytes)) best = std::move(own);
+  return best;
+}
+
+}  // namespace
+
 GifRecorder::FrameEncoding GifRecorder::Encode(const Picture& picture) const {
   const std::array<Colour, 256> colours = ColoursOf(picture.palette);
   const std::array<Colour, 256> under = ColoursOf(canvas_.palette);
   const bool over_canvas = canvas_.width == picture.width && canvas_.height == picture.height;
   auto changed = [&](std::size_t at) { return colours[picture.indices[at]] != under[canvas_.indices[at]]; };
 
-  // Only the rectangle whose colours differ from the frames so far (all of a
-  // first picture).
-  int left = 0, top = 0, right = picture.width - 1, bottom = picture.height - 1;
-  if (over_canvas) {
-    left = picture.width, top = picture.height, right = -1, bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        if (!changed(static_cast<std::size_t>(y) * picture.width + x)) continue;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-    }
-    if (right < 0) left = top = right = bottom = 0;  // the canvas shows it already (its change came unseen): one pixel
-  }
-  FrameEncoding shape;
-  shape.left = left, shape.top = top, shape.width = right - left + 1, shape.height = bottom - top + 1;
-  // The rectangle's pixels, row by row, as indices of the picture's palette.
-  std::vector<std::size_t> pixel_at;
-  pixel_at.reserve(static_cast<std::size_t>(shape.width) * shape.height);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) pixel_at.push_back(static_cast<std::size_t>(y) * picture.width + x);
-  }
+  // Only the rectangle whose colours differ from the frames so far (all of a first picture).
+  const Rectangle box = over_canvas ? ChangedRectangle(picture.width, picture.height, changed)
+                                    : Rectangle{0, 0, picture.width - 1, picture.height - 1};
+  const std::vector<std::size_t> pixel_at = PixelsOf(box, picture.width);
 
   // Written both ways (every pixel, or those the canvas shows already as a
   // transparent index), each with the global table where it holds the colours
   // drawn and with a table of just those: the fewest bytes win.
-  FrameEncoding best;
-  std::size_t best_bytes = SIZE_MAX;
+  std::optional<Drawing> best;
   for (const bool transparency : {false, true}) {
     if (transparency && !over_canvas) continue;
-    std::vector<bool> kept(pixel_at.size(), false);
-    std::array<bool, 256> drawn{};  // the palette entries drawn
-    for (std::size_t i = 0; i < pixel_at.size(); ++i) {
-      kept[i] = transparency && !changed(pixel_at[i]);
-      if (!kept[i]) drawn[picture.indices[pixel_at[i]]] = true;
-    }
-    std::vector<Colour> local;
-    std::map<Colour, uint8_t> local_index;
-    bool in_global = true;
-    for (int i = 0; i < 256; ++i) {
-      if (!drawn[i]) continue;
-      if (local_index.emplace(colours[i], static_cast<uint8_t>(local.size())).second) local.push_back(colours[i]);
-      in_global = in_global && global_index_.count(colours[i]) != 0;
-    }
-    for (const bool global : {true, false}) {
-      if (global && !in_global) continue;
-      const std::map<Colour, uint8_t>& index_of = global ? global_index_ : local_index;
-      std::vector<Colour> table = global ? global_ : local;
-      std::array<uint8_t, 256> entry{};
-      std::array<bool, 256> taken{};
-      for (int i = 0; i < 256; ++i) {
-        if (!drawn[i]) continue;
-        entry[i] = index_of.at(colours[i]);
-        taken[entry[i]] = true;
-      }
-      int transparent = NO_TRANSPARENT_COLOR;
-      if (transparency) {
-        // An entry no colour drawn has: one the table does not use, a
-        // padding entry, or one more.
-        for (std::size_t i = 0; i < TableEntries(table.size()) && transparent < 0; ++i) {
-          if (!taken[i]) transparent = static_cast<int>(i);
-        }
-        if (transparent < 0 && !global && table.size() < 256) transparent = static_cast<int>(table.size());
-        if (transparent < 0) continue;
-        table.resize(std::max(table.size(), static_cast<std::size_t>(transparent) + 1), 0);
-      }
-      std::vector<uint8_t> pixels(pixel_at.size());
-      for (std::size_t i = 0; i < pixel_at.size(); ++i) {
-        pixels[i] = kept[i] ? static_cast<uint8_t>(transparent) : entry[picture.indices[pixel_at[i]]];
-      }
-      FrameEncoding trial = shape;
-      trial.transparent = transparent;
-      trial.code_size = CodeSize(TableEntries(table.size()));
-      trial.data = Compressed(pixels, trial.code_size);
-      const std::size_t bytes = trial.data.size() + (global ? 0 : 3 * TableEntries(table.size()));
-      if (!best.data.empty() && bytes >= best_bytes) continue;
-      if (!global) trial.table = std::move(table);
-      best = std::move(trial);
-      best_bytes = bytes;
-    }
+    std::optional<Drawing> drawing = SmallestDrawing(DrawnPixels(picture.indices, pixel_at, transparency, changed),
+                                                     colours, global_, global_index_, transparency);
+    if (drawing && (!best || drawing->bytes < best->bytes)) best = std::move(drawing);
   }
-  return best;
+  FrameEncoding frame;
+  frame.left = box.left, frame.top = box.top;
+  frame.width = box.right - box.left + 1, frame.height = box.bottom - box.top + 1;
+  if (best->own_table) frame.table = std::move(best->table);
+  frame.transparent = best->transparent;
+  frame.code_size = best->code_size;
+  frame.data = std::move(best->data);
+  return frame;
 }
 
 bool GifRecorder::Write(const Picture& picture, int delay_centiseconds) {

@@ -63,7 +63,7 @@ void RecordingHost::Idle(const Frame& shown, MachineClock& clock) {
 void RecordingHost::Present(const Frame& shown, const MachineClock& clock) {
   Take(shown, clock.now());
   // What is drawn after it is seen from the next scan-out on.
-  pacer_.ShownNow(clock);
+  pacer_.ShownOutOfSchedule(clock);
   inner_.Present(shown, clock);
 }
 

@@ -74,7 +74,7 @@ void HeadlessHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame
   }
   const bool was_empty = buffer.Empty();
   if (!ScriptPoll(script_, buffer, keeper())) throw ProgramClosed{};
-  pacer_.AfterLook(shown, clock, was_empty && buffer.Empty());
+  pacer_.IdleIfNothingChanged(shown, clock, was_empty && buffer.Empty());
 }
 
 void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
@@ -83,7 +83,7 @@ void HeadlessHost::CollectEvents(std::deque<InputEvent>& events, const Frame& sh
   timer_.Advance();
   const std::size_t before = events.size();
   if (!ScriptEvents(script_, events, keeper())) throw ProgramClosed{};
-  pacer_.AfterLook(shown, clock, events.size() == before);
+  pacer_.IdleIfNothingChanged(shown, clock, events.size() == before);
 }
 
 void HeadlessHost::Sync(const Frame&, MachineClock& clock) {
@@ -109,7 +109,7 @@ double HeadlessHost::SecondsSinceMidnight() {
 
 std::optional<SavedRun> HeadlessHost::KeptRun() const {
   if (!keeper_) return std::nullopt;
-  return keeper_->SoFar();
+  return keeper_->RunSoFar();
 }
 
 void HeadlessHost::BetweenSteps() {

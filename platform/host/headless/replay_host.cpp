@@ -24,7 +24,7 @@ void ReplayHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
     if (player_.Done()) throw ProgramClosed{};
     throw std::runtime_error("--replay: the program waits for a key where the run gave none");
   }
-  if (read == KeyRead::kPoll) AfterLook(shown, clock, was_empty && buffer.Empty());
+  if (read == KeyRead::kPoll) IdleIfNothingChanged(shown, clock, was_empty && buffer.Empty());
 }
 
 void ReplayHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, MachineClock& clock) {
@@ -32,7 +32,7 @@ void ReplayHost::CollectEvents(std::deque<InputEvent>& events, const Frame& show
   const std::size_t before = events.size();
   player_.Enter(clock, {.keyboard = keyboard_, .events = &events});
   EndIfOver(clock);
-  AfterLook(shown, clock, events.size() == before);
+  IdleIfNothingChanged(shown, clock, events.size() == before);
 }
 
 void ReplayHost::EndIfOver(const MachineClock& clock) {
@@ -42,7 +42,7 @@ void ReplayHost::EndIfOver(const MachineClock& clock) {
   if (clock.now() >= *ends_at_ || clock.now() >= MachineClock::kEnd) throw ProgramClosed{};
 }
 
-void ReplayHost::AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing) {
+void ReplayHost::IdleIfNothingChanged(const Frame& shown, MachineClock& clock, bool found_nothing) {
   // A look that idles moved the clock in the kept run, which then had an
   // event here (or counted it on a kIdles line): past its last one the program
   // only waits, and the replay ends.

@@ -28,11 +28,11 @@ class ReplayHost : public SessionHost {
   double SecondsSinceMidnight() override { return TimerFromClock(start_, *clock_); }
   // As the run was kept: the beam runs, and writers of the screen report row by row.
   bool ShowsPictures() const override { return true; }
-  // The run as played so far, ended here (Ctrl+F6 in a window's replay).
-  SavedRun SoFar() const { return player_.SoFar(); }
+  // Ended here (Ctrl+F6 in a window's replay).
+  SavedRun RunSoFar() const { return player_.RunSoFar(); }
 
  private:
-  void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
+  void IdleIfNothingChanged(const Frame& shown, MachineClock& clock, bool found_nothing);
   // Past the run's last event, the replay ends once the clock is a scan-out beyond it.
   void EndIfOver(const MachineClock& clock);
 

@@ -31,7 +31,7 @@ bool Pacer::ScanOutIfDue(const Frame& shown, const MachineClock& clock) {
 }
 
 void Pacer::KeepPace(const Frame& shown, MachineClock& clock) {
-  if (RunsFreely(clock)) return;
+  if (WithinFreeRun(clock)) return;
   const int64_t target = clock.now();
   int64_t now = Elapsed(clock);
   // Unpaced, the clock is the host's time; a host slower than the machine gives up what it lost.
@@ -48,13 +48,13 @@ void Pacer::KeepPace(const Frame& shown, MachineClock& clock) {
   }
 }
 
-void Pacer::AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing) {
+void Pacer::IdleIfNothingChanged(const Frame& shown, MachineClock& clock, bool found_nothing) {
   if (found_nothing && shown.version == last_look_version_) Idle(shown, clock);
   last_look_version_ = shown.version;
 }
 
 void Pacer::Idle(const Frame& shown, MachineClock& clock) {
-  if (RunsFreely(clock)) {
+  if (WithinFreeRun(clock)) {
     ScanOutIfDue(shown, clock);
     clock.AdvanceTo(std::min(clock.NextMultipleOf(kScanOutNanoseconds), free_until_));
     return;
@@ -80,10 +80,10 @@ void Pacer::Idle(const Frame& shown, MachineClock& clock) {
 }
 
 void Pacer::CatchUp(MachineClock& clock) {
-  clock.AdvanceTo(RunsFreely(clock) ? std::min(Elapsed(clock), free_until_) : Elapsed(clock));
+  clock.AdvanceTo(WithinFreeRun(clock) ? std::min(Elapsed(clock), free_until_) : Elapsed(clock));
 }
 
-void Pacer::ShownNow(const MachineClock& clock) {
+void Pacer::ShownOutOfSchedule(const MachineClock& clock) {
   next_scan_out_ = std::max(next_scan_out_, ScanOutAfter(Elapsed(clock)));
 }
 

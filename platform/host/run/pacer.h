@@ -56,17 +56,17 @@ class Pacer {
   // has caught up, scanning out on time meanwhile. Unpaced, or more than
   // kMaxLag behind, the clock moves on to the host's time instead.
   void KeepPace(const Frame& shown, MachineClock& clock);
-  // After a look at the keys or the events: one that found nothing while the
-  // picture is as at the last look idles.
-  void AfterLook(const Frame& shown, MachineClock& clock, bool found_nothing);
+  // After a look at the keys or the events: idles when it found nothing and
+  // the picture is as at the last look.
+  void IdleIfNothingChanged(const Frame& shown, MachineClock& clock, bool found_nothing);
   // Sleeps until the host's time reaches the clock's next scan-out, scanning
   // out when due, and moves the clock on to that scan-out (to the host's time
   // when the machine is more than kMaxLag behind it).
   void Idle(const Frame& shown, MachineClock& clock);
   // Time spent outside the machine (a wait for a key) moves its clock on to the host's time.
   void CatchUp(MachineClock& clock);
-  // A picture shown out of the schedule (a flip, a mode switch): the next scan-out comes after now.
-  void ShownNow(const MachineClock& clock);
+  // A flip or a mode switch was shown: the next scan-out comes after now.
+  void ShownOutOfSchedule(const MachineClock& clock);
   // The host's time went on without the machine (a page in the background): the start moves on by `duration`.
   void Pause(int64_t duration) { start_ += duration; }
   // Until the clock reaches `until` the machine keeps no pace with the host (a
@@ -84,7 +84,7 @@ class Pacer {
 
   PacedHost& host_;
   int64_t shortest_sleep_ = 0;
-  bool RunsFreely(const MachineClock& clock) const { return clock.now() < free_until_; }
+  bool WithinFreeRun(const MachineClock& clock) const { return clock.now() < free_until_; }
 
   int64_t start_ = 0;           // the host's time at the machine clock's 0
   int64_t free_until_ = 0;

@@ -69,7 +69,7 @@ TEST_F(PacerTest, ScanOutsFallOnMultiplesOfThePeriodAndThoseMissedCountAsOne) {
   // A picture shown out of the schedule: none is due until the next one after it.
   host.At(7 * kPeriod + kMs);
   clock.AdvanceTo(7 * kPeriod + kMs);
-  pacer.ShownNow(clock);
+  pacer.ShownOutOfSchedule(clock);
   EXPECT_EQ(pacer.next_scan_out(), 8 * kPeriod);
 }
 
@@ -94,9 +94,9 @@ TEST_F(PacerTest, AnIdleLookSleepsToTheNextScanOut) {
     pacer.ScanOutIfDue(Picture(1), clock);
     clock.AdvanceTo(3 * kMs);  // the machine's work, on time
     host.At(3 * kMs);
-    pacer.AfterLook(Picture(1), clock, true);  // the first look has nothing to compare with
+    pacer.IdleIfNothingChanged(Picture(1), clock, true);  // the first look has nothing to compare with
     EXPECT_EQ(host.sleeps, 0) << c.what;
-    pacer.AfterLook(Picture(c.version), clock, c.found_nothing);
+    pacer.IdleIfNothingChanged(Picture(c.version), clock, c.found_nothing);
     EXPECT_EQ(host.sleeps, c.idles ? 1 : 0) << c.what;
     // Idle, the picture is scanned out and the clock moved on by the time slept.
     EXPECT_EQ(clock.now(), c.idles ? kPeriod : 3 * kMs) << c.what;
@@ -219,7 +219,7 @@ TEST(PacerOnTheMachineClock, AnIdleLookMovesTheClockToTheNextScanOut) {
   MachineClock clock;
   Pacer pacer;
   const Frame shown = Picture(1);
-  pacer.AfterLook(shown, clock, true);  // the first look has nothing to compare with
+  pacer.IdleIfNothingChanged(shown, clock, true);  // the first look has nothing to compare with
   EXPECT_EQ(clock.now(), 0);
   // The machine's work from one look to the next: short of the next scan-out, past it, on one.
   for (int64_t work : {3 * kMs, kPeriod + 20 * kMs, 3 * kPeriod}) {
@@ -227,7 +227,7 @@ TEST(PacerOnTheMachineClock, AnIdleLookMovesTheClockToTheNextScanOut) {
     clock.AdvanceTo(worked);
     pacer.KeepPace(shown, clock);
     EXPECT_EQ(clock.now(), worked);
-    pacer.AfterLook(shown, clock, true);
+    pacer.IdleIfNothingChanged(shown, clock, true);
     EXPECT_EQ(clock.now(), (worked / kPeriod + 1) * kPeriod) << worked;
   }
 }

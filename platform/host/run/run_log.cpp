@@ -35,7 +35,7 @@ void RunKeeper::Moved(RunEvent::Kind cause, int64_t to) {
   idling_ = idled;
 }
 
-SavedRun RunKeeper::SoFar(bool end_here) const {
+SavedRun RunKeeper::RunSoFar(bool end_here) const {
   SavedRun run = run_;
   if (end_here || closed_) {
     RunEvent end;
@@ -51,7 +51,7 @@ SavedRun RunKeeper::SoFar(bool end_here) const {
   return run;
 }
 
-RunKeeper RunKeeper::KeptOn(SavedRun played) {
+RunKeeper RunKeeper::KeepOnFrom(SavedRun played) {
   const CallPoint now = played.events.empty() ? CallPoint{} : played.events.back().at;
   while (!played.events.empty() && played.events.back().kind == RunEvent::Kind::kEnd) played.events.pop_back();
   RunKeeper keeper(std::move(played));
@@ -144,7 +144,7 @@ void RunPlayer::Play(int64_t now, MachineClock* clock, const CallInput& input) {
   }
 }
 
-SavedRun RunPlayer::SoFar() const {
+SavedRun RunPlayer::RunSoFar() const {
   SavedRun run = run_;
   run.events.resize(next_);
   // A kIdles line played in part keeps the calls played.

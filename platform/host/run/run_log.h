@@ -50,10 +50,9 @@ class RunKeeper {
  public:
   // `header`: the program, machine, speed and start of the run; its events are kept here.
   explicit RunKeeper(SavedRun header) : run_(std::move(header)) {}
-  // Keeps on a run played back so far (RunPlayer::SoFar, ended at the call
-  // now, where a replay ended): its events are kept, but no end, and the call
-  // now, entered again, is the same call.
-  static RunKeeper KeptOn(SavedRun played);
+  // `played` ends at the call now, where a replay ended (RunPlayer::RunSoFar):
+  // its events are kept, but no end, and the call now, entered again, is the same call.
+  static RunKeeper KeepOnFrom(SavedRun played);
 
   void Enter(int64_t now) {
     counter_.Enter(now);
@@ -75,9 +74,9 @@ class RunKeeper {
   // The program ended by itself, its clock at `time`.
   void Exited(int64_t time) { exited_at_ = time; }
 
-  // The run so far; with `end_here`, or when it was closed, ended at the call
-  // now; when the program ended by itself, with its exit.
-  SavedRun SoFar(bool end_here = false) const;
+  // With `end_here`, or when it was closed, ended at the call now; when the
+  // program ended by itself, with its exit.
+  SavedRun RunSoFar(bool end_here = false) const;
 
  private:
   RunEvent& Add(RunEvent::Kind kind);
@@ -137,8 +136,8 @@ class RunPlayer {
   bool Done() const { return next_ >= run_.events.size() && idles_left_ == 0; }
   // Where the program ended by itself in the kept run (kExit), if it did.
   std::optional<int64_t> exit_time() const { return exit_time_; }
-  // The run as played so far, ended at the call now.
-  SavedRun SoFar() const;
+  // Ended at the call now.
+  SavedRun RunSoFar() const;
   const SavedRun& run() const { return run_; }
 
  private:

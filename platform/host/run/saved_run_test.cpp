@@ -294,13 +294,13 @@ TEST(SavedRunTest, ARunKeptOnFromAReplaysEndReplaysWhole) {
     int calls = 0;
     play_to_end(player, calls);
     ASSERT_EQ(clock.now(), test.end.time);
-    RunKeeper keeper = RunKeeper::KeptOn(player.SoFar());
+    RunKeeper keeper = RunKeeper::KeepOnFrom(player.RunSoFar());
     {
       KeptCall again(&keeper, clock, Kind::kIdle);  // the call the replay ended in goes on live
       keeper.Key(KeyForCharacter('z'));
     }
     { KeptCall next(&keeper, clock, Kind::kIdle); }
-    const SavedRun kept = keeper.SoFar(/*end_here=*/true);
+    const SavedRun kept = keeper.RunSoFar(/*end_here=*/true);
     int ends = 0;
     for (const RunEvent& event : kept.events) ends += event.kind == Kind::kEnd;
     EXPECT_EQ(ends, 1);
@@ -345,7 +345,7 @@ TEST(SavedRunTest, IdlesInARowAreOneLineAndReplayAsKept) {
   }
   idle_call(clock);  // after a key: a line of its own
   const int64_t end_time = clock.now();
-  SavedRun run = keeper.SoFar(/*end_here=*/false);
+  SavedRun run = keeper.RunSoFar(/*end_here=*/false);
   ASSERT_EQ(run.events.size(), 3u) << FormatSavedRun(run);
   EXPECT_EQ(run.events[0].kind, Kind::kIdles);
   EXPECT_EQ(run.events[0].calls, 5u);
@@ -362,7 +362,7 @@ TEST(SavedRunTest, IdlesInARowAreOneLineAndReplayAsKept) {
     player.Idled(replayed);
     player.Enter(replayed, {.keyboard = &buffer});  // the sync
     if (i == 2) {
-      SavedRun cut = player.SoFar();  // cut after three of the five idles
+      SavedRun cut = player.RunSoFar();  // cut after three of the five idles
       EXPECT_EQ(cut.events[0].calls, 3u);
     }
     replayed.Charge(Work::kKeyboardRead, 3);

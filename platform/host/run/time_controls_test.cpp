@@ -41,7 +41,7 @@ TEST_F(TimeControlsTest, AStepRunsToTheNextScanOutThenStandsAgainNotedAsAPause) 
   EXPECT_FALSE(controls.StepGoesOn(clock.now(), &keeper, &ended));
   EXPECT_FALSE(ended) << "a step ends once";
   controls.TogglePause(&keeper);
-  EXPECT_EQ(KindsOf(keeper.SoFar()), (std::vector<Kind>{Kind::kPause, Kind::kStep, Kind::kPause, Kind::kResume}));
+  EXPECT_EQ(KindsOf(keeper.RunSoFar()), (std::vector<Kind>{Kind::kPause, Kind::kStep, Kind::kPause, Kind::kResume}));
 }
 
 TEST_F(TimeControlsTest, TheSpeedChangesAtTheNextLookAndIsNotedOnlyWhenItChanged) {
@@ -55,7 +55,7 @@ TEST_F(TimeControlsTest, TheSpeedChangesAtTheNextLookAndIsNotedOnlyWhenItChanged
   controls.ChangeSpeed(clock.speed(), 1);
   controls.ChangeSpeed(clock.speed(), -1);
   controls.ApplySpeed(clock, &keeper);
-  const SavedRun run = keeper.SoFar();
+  const SavedRun run = keeper.RunSoFar();
   ASSERT_EQ(run.events.size(), 1u) << "back where it was: nothing to note";
   EXPECT_EQ(run.events[0].kind, RunEvent::Kind::kSpeed);
   EXPECT_EQ(run.events[0].speed, 2);

@@ -171,7 +171,7 @@ bool WebHost::Replayed(Call call) {
 
 void WebHost::EndReplay() {
   // The run replayed is kept on from its end, the call now.
-  keeper_.emplace(RunKeeper::KeptOn(replay_->SoFar()));
+  keeper_.emplace(RunKeeper::KeepOnFrom(replay_->RunSoFar()));
   replay_.reset();
   replay_ended_ = true;
   controls_.Pause();
@@ -183,7 +183,7 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   keyboard_ = &buffer;
   if (Replayed([&] {
         Look(shown, clock);
-        if (read == KeyRead::kWait) Draw(Settled(shown));
+        if (read == KeyRead::kWait) Draw(AsInVideoMemory(shown));
         replay_->CollectKeys(buffer, read, shown, clock);
         Look(shown, clock);
       })) {
@@ -192,14 +192,14 @@ void WebHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& sho
   KeptCall call(keeper(), clock, read == KeyRead::kWait ? RunEvent::Kind::kWait : RunEvent::Kind::kIdle);
   if (read == KeyRead::kPoll) {
     Look(shown, clock);
-    pacer_.AfterLook(shown, clock, buffer.Empty());
+    pacer_.IdleIfNothingChanged(shown, clock, buffer.Empty());
     HoldWhilePaused(shown);  // a step that an idle ran to its end holds there
     return;
   }
   HoldWhilePaused(shown);
   ThrowIfClosed();
   outputs_.AtWait(shown);
-  const Frame waited = Settled(shown);
+  const Frame waited = AsInVideoMemory(shown);
   Draw(waited);
   // The picture does not change while the program waits: the canvas keeps it,
   // and the page looks for the key in longer sleeps. A key typed while paused
@@ -230,7 +230,7 @@ void WebHost::CollectEvents(std::deque<InputEvent>& events, const Frame& shown, 
     if (keeper_) keeper_->Event(events_.front());
     events_.pop_front();
   }
-  pacer_.AfterLook(shown, clock, found_nothing);
+  pacer_.IdleIfNothingChanged(shown, clock, found_nothing);
   HoldWhilePaused(shown);
 }
 
@@ -276,12 +276,12 @@ double WebHost::SecondsSinceMidnight() {
 
 std::optional<SavedRun> WebHost::KeptRun() const {
   if (!keeper_) return std::nullopt;
-  return keeper_->SoFar();
+  return keeper_->RunSoFar();
 }
 
 std::optional<SavedRun> WebHost::RunSoFar() const {
-  if (keeper_) return keeper_->SoFar(/*end_here=*/true);
-  if (replay_) return replay_->SoFar();
+  if (keeper_) return keeper_->RunSoFar(/*end_here=*/true);
+  if (replay_) return replay_->RunSoFar();
   return std::nullopt;
 }
 

@@ -62,13 +62,14 @@ EM_JS(void, PageHeadlessRunEnded, (int status), {
 });
 
 // A run by the headless rules computes as fast as it can, for as long as its
-// script lasts (hours, for a long one): it gives the browser its turn after
-// every kWorkMilliseconds of real time, so that the page keeps answering.
+// script lasts (hours, for a long one): called between its steps, this lets
+// the browser run after every kWorkMilliseconds of real time, so that the page
+// keeps answering.
 constexpr double kWorkMilliseconds = 30;
 
-class Breather {
+class GiveBrowserItsTurn {
  public:
-  Breather() : last_(emscripten_get_now()) {}
+  GiveBrowserItsTurn() : last_(emscripten_get_now()) {}
   void operator()() {
     if (emscripten_get_now() - last_ < kWorkMilliseconds) return;
     emscripten_sleep(0);
@@ -177,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE void pagedemos_run_headless(char* name_at, double name_byte
     if (!time.empty()) args.insert(args.end(), {"--time", std::string(time.view())});
     if (!drive.empty()) args.insert(args.end(), {"--drive", std::string(drive.view())});
     if (!data.empty()) args.insert(args.end(), {"--data", std::string(data.view())});
-    last_run = RunHeadless(program->name, program->data_folder, program->run, args, Breather());
+    last_run = RunHeadless(program->name, program->data_folder, program->run, args, GiveBrowserItsTurn());
   }
   PageHeadlessRunEnded(last_run.exit_status);
 }

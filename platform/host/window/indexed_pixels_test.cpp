@@ -205,7 +205,7 @@ TEST(FrameTextureTest, TheBeamsPictureIsShownRowByRowThroughItsPalettes) {
       SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kScreenWidth * 4);
       return pixels;
     };
-    EXPECT_EQ(shown(Settled(frame)), picture.Expected(dac.palette())) << "memory, before";
+    EXPECT_EQ(shown(AsInVideoMemory(frame)), picture.Expected(dac.palette())) << "memory, before";
     EXPECT_EQ(shown(frame), expected) << "the beam's picture in three bands";
     // The next scan reads the DAC as it is everywhere.
     beam.CatchUp(Beam::RowTime(2, kScreenHeight - 1));

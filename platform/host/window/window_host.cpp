@@ -148,7 +148,7 @@ double WindowHost::SecondsSinceMidnight() {
 
 std::optional<SavedRun> WindowHost::KeptRun() const {
   if (!keeper_) return std::nullopt;
-  return keeper_->SoFar();
+  return keeper_->RunSoFar();
 }
 
 WindowHost::Layout WindowHost::LayoutOf(const Frame& frame) {
@@ -608,7 +608,7 @@ WindowHost::RunState WindowHost::run_state() const {
 
 std::string WindowHost::SaveRunSoFar() {
   if (!keeper_ && !replay_) return "";
-  const SavedRun run = keeper_ ? keeper_->SoFar(/*end_here=*/true) : replay_->SoFar();
+  const SavedRun run = keeper_ ? keeper_->RunSoFar(/*end_here=*/true) : replay_->RunSoFar();
   for (; next_saved_run_ <= 9999; ++next_saved_run_) {
     char name[32];
     std::snprintf(name, sizeof name, "-%04d.run", next_saved_run_);
@@ -662,7 +662,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
   keyboard_ = &buffer;
   if (replay_) {
     Look(shown, clock);
-    if (read == KeyRead::kWait) Show(Settled(shown));
+    if (read == KeyRead::kWait) Show(AsInVideoMemory(shown));
     replay_->CollectKeys(buffer, read, shown, clock);
     Look(shown, clock);
     return;
@@ -675,7 +675,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
       ScriptPoll(script_, buffer, keeper());
       return;
     }
-    pacer_.AfterLook(shown, clock, buffer.Empty());
+    pacer_.IdleIfNothingChanged(shown, clock, buffer.Empty());
     return;
   }
   outputs_.AtWait(shown);
@@ -685,7 +685,7 @@ void WindowHost::CollectKeys(KeyboardBuffer& buffer, KeyRead read, const Frame& 
     return;
   }
   // The picture the program waits on, as the beam shows it from the next scan-out on.
-  const Frame waited = Settled(shown);
+  const Frame waited = AsInVideoMemory(shown);
   Show(waited);
   if (ScriptActive() && ScriptWait(script_, buffer, keeper())) return;
   SleepForKey(buffer, waited);
@@ -713,7 +713,7 @@ void WindowHost::CollectEvents(std::deque<InputEvent>& events, const Frame& show
     if (keeper_) keeper_->Event(events_.front());
     events_.pop_front();
   }
-  pacer_.AfterLook(shown, clock, found_nothing);
+  pacer_.IdleIfNothingChanged(shown, clock, found_nothing);
 }
 
 void WindowHost::Sync(const Frame& shown, MachineClock& clock) {
@@ -752,7 +752,7 @@ void WindowHost::ShowError(Machine& machine, const std::string& line) {
     Runtime runtime(machine);
     DrawErrorScreen(runtime, line);
     machine.keyboard().Clear();
-    Frame frame = Settled(machine.CurrentFrame());
+    Frame frame = AsInVideoMemory(machine.CurrentFrame());
     Show(frame);
     SleepForKey(machine.keyboard(), frame);
   } catch (const ProgramClosed&) {
