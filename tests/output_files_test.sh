@@ -94,6 +94,8 @@ cmp -s "$work/both/end.raw" "$work/both/end.raw.old" || fail "--dump under a lim
 # are the default ones (a shell's background job would ignore SIGINT).
 caught() {  # pid signal-number
   local mask
+  # Until env has become the program, the shell's child may hold handlers of its own.
+  [[ "$(readlink "/proc/$1/exe" 2>/dev/null)" == "$(cd "$bin" && pwd -P)"/* ]] || return 1
   mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
   [ -n "$mask" ] && [ $((0x$mask >> ($2 - 1) & 1)) -eq 1 ]
 }
