@@ -101,7 +101,7 @@ if(BUILD_TESTING)
   # Installs into a temporary prefix; an outside project and installed programs use it.
   add_test(NAME install
            COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_MAKE_PROGRAM} ${CMAKE_CXX_COMPILER}
-                   ${PROJECT_VERSION} ${CMAKE_INSTALL_LIBDIR})
+                   ${CMAKE_COMMAND} ${CMAKE_CXX_COMPILER} ${PROJECT_VERSION} ${CMAKE_INSTALL_LIBDIR}
+                   ${PAGEDEMOS_GENERATOR_ARGS})
   set_tests_properties(install PROPERTIES TIMEOUT 300)
 endif()

@@ -1,10 +1,15 @@
 # Shared by scripts/demo and scripts/test: the Debian packages the project
 # needs, installed when run as root, otherwise the exact command is printed.
 # The build folder is build/ beside the sources unless BUILD_DIR says otherwise.
+# JOBS=N bounds the jobs at once (compilers, tests, fuzz targets) of every
+# script, the default being every processor; FUZZ_JOBS is its older name.
 
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+JOBS="${JOBS:-${FUZZ_JOBS:-$(nproc)}}"
+[[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "JOBS=$JOBS is not a number of jobs (1 or more)" >&2; exit 2; }
+export JOBS
 
 # Packages: compiler and build tools, the test and benchmark libraries, SDL2,
 # libpng, giflib, for the real-window tests Xvfb, xdotool, xprop, openbox and ImageMagick,
@@ -40,7 +45,7 @@ need_packages() {  # [package...]: these, or PACKAGES
 
 configure_and_build() {  # extra cmake arguments
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  cmake --build "$BUILD_DIR" --parallel "$JOBS"
 }
 
 # The programs a user runs (the demonstrations and the gallery) are those of
@@ -63,18 +68,22 @@ read_programs() {
 build_programs() {  # extra cmake arguments; builds the programs and the gallery's previews only
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
   read_programs
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
+  cmake --build "$BUILD_DIR" --parallel "$JOBS" --target "${PROGRAMS[@]}"
 }
 
 build_web() {  # the browser build into $WEB_BUILD_DIR/site/, with the native build's previews
   # The previews are recorded by the native programs (build/), as the gallery's are.
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja >/dev/null
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target gallery_previews
+  cmake --build "$BUILD_DIR" --parallel "$JOBS" --target gallery_previews
+  build_web_tree
+}
+
+build_web_tree() {  # the browser build alone, once the native build's previews are made
   # Debian's emscripten finds its JavaScript modules only in Debian's node
   # module folder, which another node first on the path does not search.
   export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
   emcmake cmake -S "$ROOT" -B "$WEB_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DPAGEDEMOS_BENCH=OFF -DPAGEDEMOS_PREVIEWS=OFF \
     -DPAGEDEMOS_WEB_PREVIEWS="$BUILD_DIR/share/pagedemos/gallery" >/dev/null
-  cmake --build "$WEB_BUILD_DIR" --parallel "$(nproc)"
+  cmake --build "$WEB_BUILD_DIR" --parallel "$JOBS"
 }

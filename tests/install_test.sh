@@ -9,9 +9,11 @@
 #    comes from share/pagedemos/<program> under the prefix.
 #  - no installed program holds a path of the source or build tree, and a
 #    moved prefix still works.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR CMAKE GENERATOR MAKE_PROGRAM CXX VERSION LIBDIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR CMAKE CXX VERSION LIBDIR GENERATOR-ARGUMENTS...
+# (the outer build's -G, -A, -T and CMAKE_MAKE_PROGRAM, for the consumer's configure)
 set -euo pipefail
-build=$1 source=$2 cmake=$3 generator=$4 make_program=$5 cxx=$6 version=$7 libdir=$8
+build=$1 source=$2 cmake=$3 cxx=$4 version=$5 libdir=$6
+generator=("${@:7}")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/install_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -58,19 +60,22 @@ done
 # the package promises and at the collection's own.
 for standard in 17 20; do
   consumer=$work/consumer-$standard
-  "$cmake" -S "$source/tests/install_consumer" -B "$consumer" -G "$generator" \
-    -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" -DCONSUMER_CXX_STANDARD="$standard" \
+  "$cmake" -S "$source/tests/install_consumer" -B "$consumer" "${generator[@]}" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCONSUMER_CXX_STANDARD="$standard" \
     -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION="$version" >"$work/consumer.log" 2>&1 ||
     { cat "$work/consumer.log"; fail "the C++$standard consumer does not configure"; }
   "$cmake" --build "$consumer" --verbose >>"$work/consumer.log" 2>&1 ||
     { cat "$work/consumer.log"; fail "the C++$standard consumer does not build"; }
   grep -q -- "-std=c++$standard" "$work/consumer.log" || { cat "$work/consumer.log"; fail "the consumer was not built as C++$standard"; }
-  "$consumer/install_consumer" || fail "the C++$standard consumer's results are wrong"
+  # A generator of several configurations puts it in a folder of its own.
+  program=$(find "$consumer" -name install_consumer -type f -perm -u+x | head -n 1)
+  [ -n "$program" ] || fail "the C++$standard consumer built no install_consumer"
+  "$program" || fail "the C++$standard consumer's results are wrong"
 done
 
 # A version the package does not promise is refused.
-if "$cmake" -S "$source/tests/install_consumer" -B "$work/consumer-next" -G "$generator" \
-     -DCMAKE_MAKE_PROGRAM="$make_program" -DCMAKE_CXX_COMPILER="$cxx" \
+if "$cmake" -S "$source/tests/install_consumer" -B "$work/consumer-next" "${generator[@]}" \
+     -DCMAKE_CXX_COMPILER="$cxx" \
      -DCMAKE_PREFIX_PATH="$prefix" -DPAGELIB_VERSION=99.0 >/dev/null 2>&1; then
   fail "find_package(pagelib 99.0) was accepted"
 fi

@@ -9,11 +9,12 @@
 # the list: the README's check prints the program's row to add and names the
 # count to change, the pictures page's check prints its section. A bad record
 # stops the configure with a line that says what is wrong.
-# Usage: made_up_program_test.sh SOURCE_DIR CMAKE MAKE_PROGRAM
+# Usage: made_up_program_test.sh SOURCE_DIR CMAKE GENERATOR-ARGUMENTS...
+# (the outer build's -G, -A, -T and CMAKE_MAKE_PROGRAM: its builds are made alike)
 set -u
 source_dir=$1
 cmake=$2
-make_program=$3
+generator=("${@:3}")
 . "$source_dir/scripts/program_list.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +25,7 @@ line='A made-up program; its line has a semicolon and "quotes".'
 configure() {  # FOLDER CMAKE-COMMAND... : the collection with the made-up program, no tests
   local folder=$1
   shift
-  "$@" -S "$source_dir" -B "$folder" -G Ninja -DCMAKE_MAKE_PROGRAM="$make_program" -DBUILD_TESTING=OFF \
+  "$@" -S "$source_dir" -B "$folder" "${generator[@]}" -DBUILD_TESTING=OFF \
     -DPAGEDEMOS_BENCH=OFF "-DPAGEDEMOS_EXTRA_PROGRAMS=$fixture" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; fail "$folder does not configure with the made-up program"; }
 }
@@ -37,7 +38,7 @@ bad_records=(
 )
 for entry in "${bad_records[@]}"; do
   setting=${entry%%|*} error=${entry#*|}
-  if "$cmake" -S "$source_dir" -B "$work/bad" -G Ninja -DCMAKE_MAKE_PROGRAM="$make_program" -DBUILD_TESTING=OFF \
+  if "$cmake" -S "$source_dir" -B "$work/bad" "${generator[@]}" -DBUILD_TESTING=OFF \
        -DPAGEDEMOS_BENCH=OFF "-DPAGEDEMOS_EXTRA_PROGRAMS=$fixture" "-D$setting" >"$work/bad.log" 2>&1; then
     fail "the configure took a bad record ($setting)"
   fi
@@ -47,9 +48,26 @@ for entry in "${bad_records[@]}"; do
   rm -rf "$work/bad"
 done
 echo "  bad records: ${#bad_records[@]} refused, each with its line"
-compile() {  # FOLDER OBJECT...: the objects built, each a path in FOLDER
-  "$cmake" --build "$1" --target "${@:2}" >"$work/build.log" 2>&1 ||
-    { cat "$work/build.log"; fail "cannot compile ${*:2} in $1"; }
+compile() {  # FOLDER OBJECT...: the objects built, each a path in FOLDER (DIR/CMakeFiles/TARGET.dir/FILE.o)
+  local folder=$1 object
+  shift
+  for object in "$@"; do
+    if [ -f "$folder/build.ninja" ]; then
+      "$cmake" --build "$folder" --target "$object"
+    elif [ -f "$folder/Makefile" ]; then
+      # Makefiles name an object in its folder's own Makefile by the file alone.
+      "$cmake" --build "$folder/${object%%/CMakeFiles/*}" --target "${object#*.dir/}"
+    else
+      # Another generator builds the object's whole target.
+      local target=${object%.dir/*}
+      "$cmake" --build "$folder" --target "${target##*/}"
+    fi >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "cannot compile $object in $folder"; }
+  done
+}
+# in_build_files FOLDER PATTERN: a rule the generator wrote in FOLDER matches PATTERN.
+in_build_files() {
+  grep -rqs --include=build.ninja --include='*.ninja' --include=build.make --include=link.txt \
+    --include='*.vcxproj' --include=project.pbxproj -- "$2" "$1"
 }
 # expect_in FILE TEXT WHAT: FILE holds TEXT (bytes, so a compiled library too).
 expect_in() { grep -aqF -- "$2" "$1" || fail "$3 lacks $2"; }
@@ -67,7 +85,7 @@ compile "$native" gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o
 catalogue=$native/gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o
 expect_in "$catalogue" "$line" "the gallery's catalogue"
 expect_in "$catalogue" "Esc: ends too" "the gallery's catalogue"
-grep -q -- "made_up --headless --keys enter --record .*share/pagedemos/gallery/made_up.gif" "$native/build.ninja" ||
+in_build_files "$native" "made_up --headless --keys enter --record .*share/pagedemos/gallery/made_up.gif" ||
   fail "the gallery has no preview of made_up recorded by its key script"
 echo "  the native build: made_up in the list, the gallery's catalogue and its previews"
 
@@ -109,6 +127,6 @@ expect_in "$web/web/web_programs.cpp" "void RunMadeUp(platform::Runtime& runtime
 expect_in "$web/web/web_programs.cpp" '{"made_up", "", &RunMadeUp},' "the module's table"
 compile "$web" web/CMakeFiles/pagedemos.dir/web_programs.cpp.o gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o
 expect_in "$web/gallery/CMakeFiles/gallery_catalogue.dir/catalogue.cpp.o" "$line" "the page's catalogue"
-grep -q "made_up_code" "$web/build.ninja" || fail "the module does not link made_up's code"
+in_build_files "$web" "made_up_code" || fail "the module does not link made_up's code"
 echo "  the browser build: made_up in the module's table and the page's catalogue"
 echo "made-up program test passed"

@@ -108,7 +108,8 @@ count_steps() {  # menu-script dump; sets steps
   done
 }
 maze() {  # menu-keys menu-script view-size name
-  start maze_window --dump "$work/maze.raw"
+  local given_up fewest
+  start maze_window --dump "$work/maze.raw" --save-run "$work/maze.run"
   settle
   expect_cpu_at_most "maze_window at its menu" 5
   keys $1 || fail "cannot choose the $4 from the menu"
@@ -119,9 +120,14 @@ maze() {  # menu-keys menu-script view-size name
   sleep 0.3
   close_cleanly maze_window "in the $4"
   count_steps "$2" "$work/maze.raw"
-  echo "  holding Right for 1.5 s in the $4: $steps steps"
-  [ "$steps" != none ] && [ "$steps" -ge 70 ] && [ "$steps" -le 110 ] ||
-    fail "holding Right for 1.5 s turned $steps steps in the $4 (70 to 110 expected)"
+  # A host that fell behind while Right was held (a loaded machine, a sanitizer
+  # build) gave up scan-outs as catch-ups, 70 a second: steps none of the pace's.
+  given_up=$(awk '{ sub(/\/.*/, "", $1) } $2 == "event" && $4 == "right" { held = $3 == "down" }
+    held && $2 == "catch-up" { s += $3 - $1 } END { printf "%d", s * 70 + 0.999 }' "$work/maze.run")
+  fewest=$((70 - given_up))
+  echo "  holding Right for 1.5 s in the $4: $steps steps (catch-ups gave up $given_up)"
+  [ "$steps" != none ] && [ "$steps" -ge "$fewest" ] && [ "$steps" -le 110 ] ||
+    fail "holding Right for 1.5 s turned $steps steps in the $4 ($fewest to 110 expected)"
 }
 maze "Return" "enter" 320x240 "320 x 200 view"
 maze "Tab Return" "tab enter" 640x480 "640 x 480 view"

@@ -25,6 +25,11 @@ need_tools() {
 }
 
 work=$(mktemp -d)
+# A session's runtime folder of its own: an X server too busy to answer at
+# once makes SDL look for Wayland, whose library complains on standard error
+# when there is none.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 xvfb_pid=
 program_pid=
 cleanup() {
