@@ -38,12 +38,7 @@ void RemoveEarlierPages(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool IsPageDumpName(std::string_view name) {
-  const std::size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
-  if (digits < 2) return false;
-  name.remove_prefix(digits);
-  return name == "-page.raw" || name == "-blocks.raw";
-}
+bool IsPageDumpName(std::string_view name) { return IsNumberedName(name, 2, {"-page.raw", "-blocks.raw"}); }
 
 void WriteMadePages(const std::filesystem::path& folder, const std::vector<KeptSegment>& made,
                     const Palette& palette) {

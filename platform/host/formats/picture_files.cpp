@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -36,6 +37,13 @@ void WritePngInto(std::FILE* file, const std::filesystem::path& path, const Fram
 }
 
 }  // namespace
+
+bool IsNumberedName(std::string_view name, std::size_t digits, std::initializer_list<std::string_view> endings) {
+  const std::size_t found = std::min(name.find_first_not_of("0123456789"), name.size());
+  if (found < digits) return false;
+  name.remove_prefix(found);
+  return std::find(endings.begin(), endings.end(), name) != endings.end();
+}
 
 bool HasPicture(const Frame& frame) {
   switch (frame.kind) {

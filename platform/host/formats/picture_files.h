@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/frame.h"
@@ -12,6 +14,10 @@ namespace platform::host {
 
 // Whether the frame holds a picture (a graphics mode or a 16-bit surface).
 bool HasPicture(const Frame& frame);
+
+// Whether `name` is a numbered output file's: at least `digits` digits, then
+// one of `endings` ("01-page.raw", "000.png").
+bool IsNumberedName(std::string_view name, std::size_t digits, std::initializer_list<std::string_view> endings);
 
 // Whether the frame is a picture of the display, as the raw picture and the
 // PNG files of a run describe it: the 256-colour mode or an exclusive 16-bit

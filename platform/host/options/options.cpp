@@ -17,6 +17,7 @@
 
 #include "platform/host/formats/atomic_file.h"
 #include "platform/host/formats/page_dumps.h"
+#include "platform/host/formats/picture_files.h"
 #include "platform/host/options/key_script.h"
 #include "platform/host/options/outside_text.h"
 
@@ -125,12 +126,7 @@ std::string OutputFileError(const std::string& path) {
 }
 
 // The names of the files --shots writes: "000.png", "000.raw", "1000.png", ...
-bool IsShotName(std::string_view name) {
-  const std::size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
-  if (digits < 3) return false;
-  name.remove_prefix(digits);
-  return name == ".png" || name == ".raw";
-}
+bool IsShotName(std::string_view name) { return IsNumberedName(name, 3, {".png", ".raw"}); }
 
 // How an output folder treats the files of its names already there.
 enum class FolderFiles {

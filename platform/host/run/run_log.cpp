@@ -78,8 +78,8 @@ RunPlayer::RunPlayer(SavedRun run) : run_(std::move(run)) {
 }
 
 void RunPlayer::WentAnotherWay(const CallPoint& event) const {
-  const std::string why = !machine_.empty() && machine_ != run_.machine
-                              ? "a run made on " + run_.machine + ", replayed on " + machine_
+  const std::string why = machine_ && machine_->name != run_.machine
+                              ? "a run made on " + run_.machine + ", replayed on " + std::string(machine_->name)
                               : "another build of it, or the file edited";
   throw std::runtime_error("--replay: the program went another way before the run's event at " +
                            SecondsText(event.time) + " s (" + why + ")");
@@ -99,7 +99,7 @@ void RunPlayer::Idled(MachineClock& clock) {
 }
 
 void RunPlayer::Play(int64_t now, MachineClock* clock, const CallInput& input) {
-  if (clock) machine_ = clock->machine().name;
+  if (clock) machine_ = &clock->machine();
   const CallPoint point = counter_.Enter(now);
   for (; next_ < run_.events.size(); ++next_) {
     const RunEvent& event = run_.events[next_];

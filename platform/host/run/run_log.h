@@ -152,7 +152,7 @@ class RunPlayer {
   std::size_t next_ = 0;
   uint32_t idles_left_ = 0;  // the idles of a kIdles line still to come
   CallPoint idles_from_;     // the call of that line
-  std::string machine_;      // the machine replaying, once a call has shown it
+  const PeriodMachine* machine_ = nullptr;  // the machine replaying, once a call has shown it
 };
 
 // The timer of a kept or replayed run: seconds since midnight from `start` at the clock's 0, by the clock.

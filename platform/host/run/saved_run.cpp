@@ -339,6 +339,9 @@ std::string FormatSavedRun(const SavedRun& run) {
 
 namespace {
 constexpr std::array<std::string_view, 4> kHeaders = {"program", "machine", "speed", "start"};
+
+// Why a text past kMaxSavedRunBytes is no run.
+std::string TooLong() { return "the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB"; }
 }  // namespace
 
 bool SavedRunReader::Fail(const std::string& reason, std::string& error) const {
@@ -350,7 +353,7 @@ bool SavedRunReader::TakeLine(std::string_view line, std::string& error) {
   ++lines_;
   bytes_ += line.size() + 1;
   if (bytes_ > kMaxSavedRunBytes + 1)
-    return Fail("the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB", error);
+    return Fail(TooLong(), error);
   if (line.size() > kMaxSavedRunLine)
     return Fail("longer than " + std::to_string(kMaxSavedRunLine) + " characters", error);
   if (line.find('\0') != std::string_view::npos) return Fail("a NUL byte in the line", error);
@@ -432,7 +435,7 @@ std::optional<SavedRun> SavedRunReader::Finish(std::string& error) {
 std::optional<SavedRun> ParseSavedRun(std::string_view text, std::string& error) {
   SavedRunReader reader;
   if (text.size() > kMaxSavedRunBytes) {
-    error = "the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB";
+    error = TooLong();
     return std::nullopt;
   }
   for (std::size_t at = 0; at < text.size();) {
@@ -451,7 +454,7 @@ std::optional<SavedRun> ReadSavedRun(const std::filesystem::path& path, std::str
     return std::nullopt;
   }
   if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxSavedRunBytes) {
-    error = name + ": the run is longer than " + std::to_string(kMaxSavedRunBytes >> 20) + " MiB";
+    error = name + ": " + TooLong();
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
